@@ -1,6 +1,9 @@
 #include "common/Ui.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 
 namespace Ui {
 
@@ -15,6 +18,17 @@ const QStringList kChineseFamilies = {
     QStringLiteral("AR PL UMing CN"),
     QStringLiteral("Droid Sans Fallback"),
 };
+
+// The width a window manager's title bar needs to show a title whole: the title in a bold face, beside
+// the window's icon and three buttons, each about as wide as the bar is high. Qt sizes a message box
+// by its text and leaves only some 50 pixels beside its title, so a short text cut the title short.
+int titleBarWidth(const QString &title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 4 * (metrics.height() + 8) + 24;
+}
 
 } // namespace
 
@@ -67,6 +81,9 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, co
                                         QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, parent);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -7,23 +7,80 @@
 #include "web/WebWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QOpenGLContext>
+#include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kLoadTimeout = 30000;
+
+// The user's download folder for this run (see main()).
+QString &downloadFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+int shownWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return int(std::count_if(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); }));
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// What a save dialog offered when it came up.
+struct SaveDialogSeen
+{
+    int count = 0;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString folder;
+    QString name;
+};
+
+// Answers the save dialogs of downloads: notes what each offered, then types the path into the
+// file name box and saves, as a user would, or cancels when the path is empty.
+void answerSaveDialogs(MessageBoxAnswerer &answerer, SaveDialogSeen &seen, const QString &path)
+{
+    answerer.setOtherModalHandler([&seen, path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return;
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ++seen.count;
+        seen.mode = dialog->acceptMode();
+        seen.folder = dialog->directory().absolutePath();
+        seen.name = name ? name->text() : QString();
+        if (path.isEmpty() || !name) {
+            dialog->reject();
+            return;
+        }
+        name->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
 
 // Counts the key presses that reach a widget.
 class KeyCounter : public QObject
@@ -89,6 +146,17 @@ private slots:
     void closeAndReopen_data();
     void closeAndReopen();
 
+    void newWindowOpensHere_data();
+    void newWindowOpensHere();
+    void download_data();
+    void download();
+    void contextMenu_data();
+    void contextMenu();
+    void savePage();
+    void notAnAddress_data();
+    void notAnAddress();
+    void emptyAddressBoxShowsItsTitle();
+
 private:
     // Opens the window and waits for the start page.
     QWidget *openLoaded();
@@ -102,6 +170,25 @@ private:
     }
     QUrl pageOf(QWidget *window) const { return browserOf(window)->property("url").toUrl(); }
     void writeAppearance(const QString &colour);
+    // Types the server's address of path into the box, presses 执行 and waits for the page.
+    bool goTo(QWidget *window, const QString &path);
+    // Waits until the page is drawn, then clicks it where its one link is.
+    bool clickPage(QWidget *window, Qt::MouseButton button = Qt::LeftButton);
+    // Right-clicks the page and returns the menu that opens.
+    QMenu *openContextMenu(QWidget *window);
+    static QAction *menuAction(QMenu *menu, const char *text)
+    {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QLatin1String(text))
+                return action;
+        }
+        qFatal("no \"%s\" in the menu", text);
+    }
+    // The download rows of the window's browser.
+    QList<QFrame *> downloadRows(QWidget *window) const
+    {
+        return browserOf(window)->findChildren<QFrame *>(QStringLiteral("download"));
+    }
 
     std::unique_ptr<LoopbackHttpServer> m_server;
     WebLookup::SiteAddresses m_addresses;
@@ -117,6 +204,7 @@ void TestWeb::initTestCase()
     m_addresses.sites[5] = m_server->url(QStringLiteral("/a")).toString();
     m_addresses.home = m_server->url(QStringLiteral("/home")).toString();
     WebLookup::Testing::replaceAddresses(m_addresses);
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloadFolder());
 
     QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("Skins")));
     QVERIFY(QFile::copy(TestFolder::sourceDir() + QStringLiteral("/data/Skins/metallic.skn"),
@@ -609,8 +697,329 @@ void TestWeb::closeAndReopen()
     QCOMPARE(reopened->findChild<Skin *>(QStringLiteral("Skin1"))->hue(), 90);
 }
 
+bool TestWeb::goTo(QWidget *window, const QString &path)
+{
+    QSignalSpy finished(browserOf(window), SIGNAL(loadFinished(bool)));
+    child<QLineEdit>(window, "txtURL")->setText(m_server->url(path).toString());
+    child<QPushButton>(window, "cmdGo")->click();
+    return finished.wait(kLoadTimeout) && finished.first().first().toBool() && pageOf(window) == m_server->url(path);
+}
+
+bool TestWeb::clickPage(QWidget *window, Qt::MouseButton button)
+{
+    QWidget *browser = browserOf(window);
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    const QString drawn = pageOf(window).path() + QStringLiteral(" drawn");
+    if (!QTest::qWaitFor([&] { return browser->property("title").toString() == drawn; }, kLoadTimeout))
+        return false;
+    QWidget *surface = browser->focusProxy();
+    if (!surface)
+        return false;
+    QTest::mouseClick(surface, button, Qt::NoModifier, surface->rect().center());
+    return true;
+}
+
+QMenu *TestWeb::openContextMenu(QWidget *window)
+{
+    if (!clickPage(window, Qt::RightButton))
+        return nullptr;
+    QMenu *menu = nullptr;
+    const bool opened = QTest::qWaitFor(
+        [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }, kLoadTimeout);
+    return opened ? menu : nullptr;
+}
+
+void TestWeb::newWindowOpensHere_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("link with target=_blank") << "/newwindow";
+    QTest::newRow("script calling window.open") << "/popup";
+}
+
+void TestWeb::newWindowOpensHere()
+{
+    QFETCH(QString, page);
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, page));
+    const QString typed = child<QLineEdit>(window, "txtURL")->text();
+    const int windowsBefore = shownWindows();
+    const qsizetype before = m_server->requestedPaths().size();
+
+    QSignalSpy finished(browserOf(window), SIGNAL(loadFinished(bool)));
+    QVERIFY(clickPage(window));
+    QVERIFY(finished.wait(kLoadTimeout));
+    QCOMPARE(pageOf(window), m_server->url(QStringLiteral("/b")));
+    QCOMPARE(m_server->requestedPaths().mid(before), QStringList{QStringLiteral("/b")});
+    // Shown here, not in a window of its own; the box stays as it was, as for any followed link.
+    QCOMPARE(shownWindows(), windowsBefore);
+    QCOMPARE(child<QLineEdit>(window, "txtURL")->text(), typed);
+
+    // It is the next page of the history.
+    finished.clear();
+    child<QPushButton>(window, "cmdBack")->click();
+    QVERIFY(finished.wait(kLoadTimeout));
+    QCOMPARE(pageOf(window), m_server->url(page));
+}
+
+void TestWeb::download_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("choose");        // the save dialog is answered with a file; else cancelled
+    QTest::addColumn<bool>("cancelRunning"); // the row's cancel button is pressed while it runs
+    QTest::addColumn<QString>("report");     // how the row ends; empty when no row is shown
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("saved") << "/files/prices.csv" << true << false << "下载完成：<path>" << true;
+    QTest::newRow("cancelled in the dialog") << "/files/prices.csv" << false << false << QString() << false;
+    QTest::newRow("broken off by the server") << "/files/broken.csv" << true << false << "下载失败：<name>（" << false;
+    QTest::newRow("cancelled while running") << "/files/stalled.csv" << true << true << "下载已取消：<name>" << false;
+}
+
+void TestWeb::download()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, choose);
+    QFETCH(bool, cancelRunning);
+    QFETCH(QString, report);
+    QFETCH(bool, saved);
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    TestFolder target;
+    const QString name = LoopbackHttpServer::attachmentName(path);
+    const QString finalPath = target.filePath(name);
+    MessageBoxAnswerer answerer;
+    SaveDialogSeen seen;
+    answerSaveDialogs(answerer, seen, choose ? finalPath : QString());
+
+    auto *txtURL = child<QLineEdit>(window, "txtURL");
+    txtURL->setText(m_server->url(path).toString());
+    child<QPushButton>(window, "cmdGo")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kLoadTimeout);
+    QCOMPARE(seen.mode, QFileDialog::AcceptSave);
+    QCOMPARE(seen.folder, downloadFolder());
+    QCOMPARE(seen.name, name);
+    QCOMPARE(answerer.count(), 0);
+
+    if (report.isEmpty()) {
+        // Nothing saved anywhere, and nothing shown.
+        QTest::qWait(500);
+        QCOMPARE(filesIn(target.path()), QStringList());
+        QCOMPARE(filesIn(downloadFolder()), QStringList());
+        QVERIFY(downloadRows(window).isEmpty());
+        return;
+    }
+    QTRY_COMPARE(downloadRows(window).size(), 1);
+    QFrame *row = downloadRows(window).first();
+    QWidget *shelf = row->parentWidget();
+    QVERIFY(shelf->isVisible());
+    QCOMPARE(shelf->geometry().bottom(), browserOf(window)->height() - 1);
+    auto *text = row->findChild<QLabel *>(QStringLiteral("downloadText"));
+    auto *bar = row->findChild<QProgressBar *>(QStringLiteral("downloadProgress"));
+    auto *button = row->findChild<QToolButton *>(QStringLiteral("downloadButton"));
+    QVERIFY(text && bar && button);
+
+    if (cancelRunning) {
+        // Half the file has come: the row says so, and the final name is still free.
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() >= bar->maximum() / 2, kLoadTimeout);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(text->text(), QStringLiteral("正在下载：%1").arg(name));
+        QVERIFY(!QFileInfo::exists(finalPath));
+        QVERIFY(!filesIn(target.path()).isEmpty());
+        button->click();
+    }
+    const QString expected = QString(report)
+                                 .replace(QLatin1String("<path>"), QDir::toNativeSeparators(finalPath))
+                                 .replace(QLatin1String("<name>"), name);
+    QTRY_VERIFY2_WITH_TIMEOUT(text->text().startsWith(expected), qPrintable(text->text()), kLoadTimeout);
+    QVERIFY(!bar->isVisible());
+    if (saved) {
+        QCOMPARE(text->text(), expected);
+        QFile file(finalPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == LoopbackHttpServer::fileBytes());
+    }
+    // Only the whole file is left, under its name; nothing at all otherwise, not even a temporary file.
+    QTRY_COMPARE(filesIn(target.path()), saved ? QStringList{name} : QStringList());
+    QCOMPARE(filesIn(downloadFolder()), QStringList());
+    // Asked once, also when the browser tried the server again.
+    QCOMPARE(seen.count, 1);
+    QCOMPARE(downloadRows(window).size(), 1);
+
+    // The report stays until it is dismissed.
+    button->click();
+    QTRY_VERIFY(downloadRows(window).isEmpty());
+    QTRY_VERIFY(!shelf->isVisible());
+    QCOMPARE(answerer.count(), 0);
+}
+
+void TestWeb::contextMenu_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("items");
+    // The page's own items, and a link's. Gone are those that spoke of new tabs and windows, and the
+    // page source, which could only take the page's own place in the history.
+    QTest::newRow("page") << "/text" << QStringList{"Back", "Forward", "Reload", "Save page"};
+    QTest::newRow("link") << "/a"
+                          << QStringList{"Back", "Forward", "Reload", "Save page", "Save link", "Copy link address"};
+}
+
+void TestWeb::contextMenu()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, items);
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, page));
+    QMenu *menu = openContextMenu(window);
+    QVERIFY(menu);
+    QStringList shown;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible())
+            shown << action->text();
+    }
+    QCOMPARE(shown, items);
+    if (!items.contains(QLatin1String("Save link"))) {
+        menu->close();
+        return;
+    }
+
+    // The link's items act on it: its address is copied, and saving it asks where.
+    QApplication::clipboard()->clear();
+    QAction *copy = menuAction(menu, "Copy link address");
+    copy->trigger();
+    menu->close();
+    QTRY_COMPARE(QApplication::clipboard()->text(), m_server->url(QStringLiteral("/b")).toString());
+
+    MessageBoxAnswerer answerer;
+    SaveDialogSeen seen;
+    answerSaveDialogs(answerer, seen, QString());
+    menu = openContextMenu(window);
+    QVERIFY(menu);
+    menuAction(menu, "Save link")->trigger();
+    menu->close();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kLoadTimeout);
+    QCOMPARE(seen.name, QStringLiteral("b"));
+}
+
+void TestWeb::savePage()
+{
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    TestFolder target;
+    const QString finalPath = target.filePath(QStringLiteral("page.mhtml"));
+    MessageBoxAnswerer answerer;
+    SaveDialogSeen seen;
+    answerSaveDialogs(answerer, seen, finalPath);
+
+    QMenu *menu = openContextMenu(window);
+    QVERIFY(menu);
+    QAction *save = menuAction(menu, "Save page");
+    QVERIFY(save);
+    save->trigger();
+    menu->close();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kLoadTimeout);
+    QCOMPARE(seen.folder, downloadFolder());
+    QVERIFY2(seen.name.endsWith(QLatin1String(".mhtml")), qPrintable(seen.name));
+
+    QTRY_COMPARE_WITH_TIMEOUT(downloadRows(window).size(), 1, kLoadTimeout);
+    auto *text = downloadRows(window).first()->findChild<QLabel *>(QStringLiteral("downloadText"));
+    QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("下载完成：%1").arg(QDir::toNativeSeparators(finalPath)),
+                              kLoadTimeout);
+    QCOMPARE(filesIn(target.path()), QStringList{QStringLiteral("page.mhtml")});
+    // The page as it was shown, in one file.
+    const QByteArray saved = target.readBytes(QStringLiteral("page.mhtml"));
+    QVERIFY(saved.contains("Snapshot-Content-Location: " + m_addresses.startPage().toUtf8() + "\r\n"));
+    QVERIFY(saved.contains("Subject: /a drawn\r\n"));
+}
+
+void TestWeb::notAnAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("foo bar, 执行") << "foo bar" << false;
+    QTest::newRow("foo bar, Enter") << "foo bar" << true;
+    QTest::newRow("Chinese words, 执行") << "中关村 报价" << false;
+}
+
+void TestWeb::notAnAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, enter);
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    auto *txtURL = child<QLineEdit>(window, "txtURL");
+    txtURL->setText(text);
+    QSignalSpy finished(browserOf(window), SIGNAL(loadFinished(bool)));
+    MessageBoxAnswerer answerer;
+    if (enter)
+        QTest::keyClick(txtURL, Qt::Key_Return);
+    else
+        child<QPushButton>(window, "cmdGo")->click();
+    QVERIFY(finished.wait(kLoadTimeout));
+    // A page that says what went wrong, in place of an empty one.
+    QVERIFY(pageOf(window) != QUrl(QStringLiteral("about:blank")));
+    QTRY_COMPARE(browserOf(window)->property("title").toString(), QStringLiteral("无法打开网址"));
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(txtURL->text(), text);
+}
+
+void TestWeb::emptyAddressBoxShowsItsTitle()
+{
+    // The sizes message boxes are given as they come up.
+    class BoxSizes : public QObject
+    {
+    public:
+        QList<QSize> sizes;
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *box = qobject_cast<QMessageBox *>(watched);
+            // Its size as it goes, which is the one it was shown with.
+            if (box && event->type() == QEvent::Hide)
+                sizes << box->size();
+            return false;
+        }
+    } boxSizes;
+
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    child<QLineEdit>(window, "txtURL")->clear();
+    MessageBoxAnswerer answerer;
+    qApp->installEventFilter(&boxSizes);
+    child<QPushButton>(window, "cmdGo")->click();
+    qApp->removeEventFilter(&boxSizes);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.last().title, QStringLiteral("Invalid URL"));
+    QVERIFY(!boxSizes.sizes.isEmpty());
+
+    // The title bar of the desktop tests' window manager (openbox, theme Clearlooks): the title in
+    // 8 point bold sans, between the window's icon and three buttons as wide as the bar is high, with
+    // 3 pixels of padding between them and a 1 pixel border.
+    QFont titleFont(QStringLiteral("Sans"));
+    titleFont.setPointSize(8);
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int bar = metrics.height() + 2 * 2;
+    const int needed = metrics.horizontalAdvance(QStringLiteral("Invalid URL")) + 4 * bar + 6 * 3 + 2 * 1;
+    QVERIFY2(boxSizes.sizes.last().width() >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(boxSizes.sizes.last().width()).arg(needed)));
+}
+
 int main(int argc, char **argv)
 {
+    // The user's download folder is one of the test's own: the save dialogs start there.
+    QTemporaryDir config;
+    QTemporaryDir downloads;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    if (!dirs.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(dirs.fileName()));
+    dirs.write("XDG_DOWNLOAD_DIR=\"" + QFile::encodeName(downloads.path()) + "\"\n");
+    dirs.close();
+    downloadFolder() = downloads.path();
+
     // As the program does: before the application exists.
     WebLookup::prepareApplication();
     QApplication app(argc, argv);

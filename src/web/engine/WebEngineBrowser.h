@@ -5,7 +5,12 @@
 #include <QObject>
 #include <QWebEngineView>
 
-// The browser area on Qt WebEngine.
+class DownloadShelf;
+class QWebEngineDownloadRequest;
+class QWebEngineNewWindowRequest;
+
+// The browser area on Qt WebEngine. There is one view and no tabs: a page asked for in a new window
+// opens here, and downloads are saved from here.
 class WebEngineBrowser : public QWebEngineView, public WebBrowserControl
 {
     Q_OBJECT
@@ -17,6 +22,15 @@ public:
     bool GoBack() override;
     void Stop() override;
     void setSize(int width, int height) override;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void openHere(QWebEngineNewWindowRequest &request);
+    void download(QWebEngineDownloadRequest *download);
+
+    DownloadShelf *m_downloads = nullptr;
 };
 
 // The module's entry point, found by QPluginLoader.

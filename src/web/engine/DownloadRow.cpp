@@ -1,0 +1,153 @@
+#include "web/engine/DownloadRow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const QString kRunning = QStringLiteral("正在下载：%1");
+const QString kCompleted = QStringLiteral("下载完成：%1");
+const QString kFailed = QStringLiteral("下载失败：%1（%2）");
+const QString kCancelled = QStringLiteral("下载已取消：%1");
+const QString kCancel = QStringLiteral("取消");
+const QString kDismiss = QStringLiteral("关闭");
+
+// A name beside the final one that nothing uses yet.
+QString temporaryPathFor(const QString &finalPath)
+{
+    QString path = finalPath + QStringLiteral(".part");
+    for (int n = 1; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".download")); ++n)
+        path = QStringLiteral("%1.%2.part").arg(finalPath).arg(n);
+    return path;
+}
+
+} // namespace
+
+DownloadRow::DownloadRow(QWebEngineDownloadRequest *download, const QString &finalPath, QWidget *parent)
+    : QFrame(parent), m_download(download), m_finalPath(finalPath), m_temporaryPath(temporaryPathFor(finalPath))
+{
+    setObjectName(QStringLiteral("download"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    m_text = new QLabel(kRunning.arg(QFileInfo(finalPath).fileName()), this);
+    m_text->setObjectName(QStringLiteral("downloadText"));
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("downloadProgress"));
+    m_bar->setRange(0, 0);
+    m_bar->setMaximumWidth(200);
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("downloadButton"));
+    m_button->setText(kCancel);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_button);
+
+    connect(m_button, &QToolButton::clicked, this, [this] {
+        if (m_ended)
+            deleteLater();
+        else if (m_download)
+            m_download->cancel();
+    });
+    follow(download);
+}
+
+quint32 DownloadRow::downloadId() const
+{
+    return m_download ? m_download->id() : 0;
+}
+
+void DownloadRow::follow(QWebEngineDownloadRequest *download)
+{
+    if (m_download)
+        m_download->disconnect(this);
+    m_download = download;
+    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadRow::showProgress);
+    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadRow::showProgress);
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this, &DownloadRow::stateChanged);
+
+    const QFileInfo temporary(m_temporaryPath);
+    download->setDownloadDirectory(temporary.absolutePath());
+    download->setDownloadFileName(temporary.fileName());
+    download->accept();
+}
+
+DownloadRow::~DownloadRow()
+{
+    if (!m_ended && m_download) {
+        m_download->disconnect(this);
+        m_download->cancel();
+        removeTemporary();
+    }
+}
+
+void DownloadRow::showProgress()
+{
+    const qint64 total = m_download->totalBytes();
+    if (total <= 0) {
+        m_bar->setRange(0, 0);
+        return;
+    }
+    // Permille, so that files past 2 GB still fit the bar's int.
+    m_bar->setRange(0, 1000);
+    m_bar->setValue(int(m_download->receivedBytes() * 1000 / total));
+}
+
+void DownloadRow::stateChanged(QWebEngineDownloadRequest::DownloadState state)
+{
+    if (m_ended)
+        return;
+    const QString name = QFileInfo(m_finalPath).fileName();
+    switch (state) {
+    case QWebEngineDownloadRequest::DownloadCompleted: {
+        // Over a file the user agreed to replace, in one step.
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(m_temporaryPath).toStdString(),
+                                QFile::encodeName(m_finalPath).toStdString(), error);
+        if (error) {
+            removeTemporary();
+            end(kFailed.arg(name, QString::fromLocal8Bit(error.message())));
+        } else {
+            end(kCompleted.arg(QDir::toNativeSeparators(m_finalPath)));
+        }
+        break;
+    }
+    case QWebEngineDownloadRequest::DownloadInterrupted: {
+        const QString reason = m_download->interruptReasonString();
+        end(kFailed.arg(name, reason));
+        // The browser keeps an interrupted download to resume it; nothing here resumes, so it goes.
+        m_download->cancel();
+        removeTemporary();
+        break;
+    }
+    case QWebEngineDownloadRequest::DownloadCancelled:
+        end(kCancelled.arg(name));
+        removeTemporary();
+        break;
+    default:
+        break;
+    }
+}
+
+void DownloadRow::end(const QString &report)
+{
+    m_ended = true;
+    m_text->setText(report);
+    m_bar->hide();
+    m_button->setText(kDismiss);
+}
+
+void DownloadRow::removeTemporary() const
+{
+    // The browser itself writes to "<name>.download" until it has the whole file.
+    QFile::remove(m_temporaryPath);
+    QFile::remove(m_temporaryPath + QStringLiteral(".download"));
+}

@@ -1,0 +1,95 @@
+#include "web/engine/DownloadShelf.h"
+
+#include "web/engine/DownloadRow.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+
+namespace {
+
+// The user's download folder, or the home folder where there is none.
+QString startFolder()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return !downloads.isEmpty() && QDir(downloads).exists() ? downloads : QDir::homePath();
+}
+
+// The file dialog's answer, or an empty text when the user cancels. The dialog keeps Qt's own
+// title and texts for saving ("Save As"), in the user's language.
+QString askSavePath(QWidget *parent, const QString &suggestedName)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("SaveDownload"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The same dialog everywhere, whatever the desktop offers.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setDirectory(startFolder());
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+DownloadShelf::DownloadShelf(QWidget *browser) : QWidget(browser)
+{
+    setObjectName(QStringLiteral("downloads"));
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    browser->installEventFilter(this);
+    hide();
+}
+
+void DownloadShelf::add(QWebEngineDownloadRequest *download)
+{
+    // A download the browser starts over after it broke off keeps the place already chosen.
+    for (DownloadRow *row : findChildren<DownloadRow *>(Qt::FindDirectChildrenOnly)) {
+        if (row->downloadId() == download->id()) {
+            row->follow(download);
+            return;
+        }
+    }
+    // The browser waits for the answer: a download left unaccepted when this returns is dropped.
+    const QString path = askSavePath(window(), download->suggestedFileName());
+    if (path.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    m_rows->addWidget(new DownloadRow(download, path, this));
+    place();
+    show();
+    raise();
+}
+
+bool DownloadShelf::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool DownloadShelf::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ChildRemoved) {
+        if (m_rows->count() == 0)
+            hide();
+        else
+            place();
+    }
+    return handled;
+}
+
+void DownloadShelf::place()
+{
+    const QWidget *browser = parentWidget();
+    const int height = std::min(sizeHint().height(), browser->height());
+    setGeometry(0, browser->height() - height, browser->width(), height);
+}
