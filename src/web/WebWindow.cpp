@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -136,6 +137,9 @@ bool WebWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_WebBrowser->widget() && event->type() == QEvent::ChildAdded)
         QMetaObject::invokeMethod(this, &WebWindow::applyTabOrder, Qt::QueuedConnection);
+    // On the screen at last: by now a window manager has put its frame around the window.
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        QMetaObject::invokeMethod(this, &WebWindow::frameMayHaveChanged, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -159,27 +163,57 @@ void WebWindow::Form_Resize()
 {
     if (!m_WebBrowser)
         return;
-    const QSize size = browserSizeFor(frameGeometry().size());
+    m_ruledOuterSize = frameGeometry().size();
+    const QSize size = browserSizeFor(m_ruledOuterSize);
     m_WebBrowser->setSize(size.width(), size.height());
+}
+
+void WebWindow::centreOnScreen()
+{
+    if (const QScreen *screen = this->screen()) {
+        QRect outer = frameGeometry();
+        outer.moveCenter(screen->availableGeometry().center());
+        move(outer.topLeft());
+    }
 }
 
 void WebWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     Form_Resize();
+    frameMayHaveChanged();
+}
+
+void WebWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    frameMayHaveChanged();
+}
+
+void WebWindow::frameMayHaveChanged()
+{
+    // A window manager puts its frame around the window only as it first comes on the screen, and Qt
+    // learns the frame then or with a later move or resize. The rule runs from the outer size, so it
+    // runs again then; and the window, centred before with no frame, is centred again with it, once.
+    if (!isVisible())
+        return;
+    if (frameGeometry().size() != m_ruledOuterSize)
+        Form_Resize();
+    if (!m_centredWithFrame && frameGeometry() != geometry()) {
+        m_centredWithFrame = true;
+        centreOnScreen();
+    }
 }
 
 void WebWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_placed) {
-        // Centred on the screen with its frame, as far as the frame is known before it is first mapped.
         m_placed = true;
-        if (const QScreen *screen = this->screen()) {
-            QRect outer = frameGeometry();
-            outer.moveCenter(screen->availableGeometry().center());
-            move(outer.topLeft());
-        }
+        windowHandle()->installEventFilter(this);
+        // Where the frame is known already, this first placement is the one.
+        m_centredWithFrame = frameGeometry() != geometry();
+        centreOnScreen();
     }
     Form_Resize();
 }

@@ -38,12 +38,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Load(const QString &programFolder);
     void Form_Resize();
+    void centreOnScreen();
+    void frameMayHaveChanged();
     void applyTabOrder();
     void siteButton_Click(const QString &address);
     void cmdGo_Click();
@@ -60,4 +63,8 @@ private:
     WebBrowserControl *m_WebBrowser = nullptr;
     Skin *m_Skin1 = nullptr;
     bool m_placed = false;
+    // Whether the placement on the screen was done with the real frame, and the outer size the resize
+    // rule last ran for.
+    bool m_centredWithFrame = false;
+    QSize m_ruledOuterSize;
 };

@@ -15,8 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QOpenGLContext>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
