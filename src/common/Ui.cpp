@@ -11,9 +11,12 @@ namespace {
 
 // Installed CJK families, best first. fonts-wqy-zenhei is what the set-up installs.
 const QStringList kChineseFamilies = {
-    QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("WenQuanYi Zen Hei Sharp"),
-    QStringLiteral("Noto Sans CJK SC"),  QStringLiteral("Noto Serif CJK SC"),
-    QStringLiteral("AR PL UMing CN"),    QStringLiteral("Droid Sans Fallback"),
+    QStringLiteral("WenQuanYi Zen Hei"),
+    QStringLiteral("WenQuanYi Zen Hei Sharp"),
+    QStringLiteral("Noto Sans CJK SC"),
+    QStringLiteral("Noto Serif CJK SC"),
+    QStringLiteral("AR PL UMing CN"),
+    QStringLiteral("Droid Sans Fallback"),
 };
 
 // The width a window manager's title bar needs to show a title whole: the title in a bold face, beside
@@ -32,17 +35,10 @@ int titleBarWidth(const QString &title)
 void installFontSubstitutions()
 {
     const QStringList chineseNames = {
-        QStringLiteral("宋体"),
-        QStringLiteral("SimSun"),
-        QStringLiteral("幼圆"),
-        QStringLiteral("YouYuan"),
-        QStringLiteral("楷体_GB2312"),
-        QStringLiteral("KaiTi_GB2312"),
-        QStringLiteral("黑体"),
-        QStringLiteral("文鼎ＰＯＰ－４"),
-        QStringLiteral("MS Sans Serif"),
-        QStringLiteral("Comic Sans MS"),
-        QStringLiteral("Copperplate Gothic Bold"),
+        QStringLiteral("宋体"),       QStringLiteral("SimSun"),          QStringLiteral("幼圆"),
+        QStringLiteral("YouYuan"),    QStringLiteral("楷体_GB2312"),     QStringLiteral("KaiTi_GB2312"),
+        QStringLiteral("黑体"),       QStringLiteral("文鼎ＰＯＰ－４"), QStringLiteral("MS Sans Serif"),
+        QStringLiteral("Comic Sans MS"), QStringLiteral("Copperplate Gothic Bold"),
         QStringLiteral("Copperplate Gothic Light"),
     };
     // Western faces first fall back on DejaVu, then on the CJK family for the Chinese glyphs.
@@ -93,3 +89,4 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, co
 }
 
 } // namespace Ui
+
