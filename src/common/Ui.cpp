@@ -21,7 +21,7 @@ const QStringList kChineseFamilies = {
 
 // The width a window manager's title bar needs to show a title whole: the title in a bold face, beside
 // the window's icon and three buttons, each about as wide as the bar is high. Qt sizes a message box
-// by its text and leaves only some 50 pixels beside its title, so a short text cut the title short.
+// by its text and leaves only some 50 pixels beside its title: with a short text, the title was cut.
 int titleBarWidth(const QString &title)
 {
     QFont font = QApplication::font();
