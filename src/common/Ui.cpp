@@ -1,6 +1,7 @@
 #include "common/Ui.h"
 
 #include <QFontDatabase>
+#include <QHash>
 
 namespace Ui {
 
@@ -8,34 +9,76 @@ namespace {
 
 // Installed CJK families, best first. fonts-wqy-zenhei is what the set-up installs.
 const QStringList kChineseFamilies = {
-    QStringLiteral("WenQuanYi Zen Hei"),
-    QStringLiteral("WenQuanYi Zen Hei Sharp"),
-    QStringLiteral("Noto Sans CJK SC"),
-    QStringLiteral("Noto Serif CJK SC"),
-    QStringLiteral("AR PL UMing CN"),
-    QStringLiteral("Droid Sans Fallback"),
+    QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("WenQuanYi Zen Hei Sharp"),
+    QStringLiteral("Noto Sans CJK SC"),  QStringLiteral("Noto Serif CJK SC"),
+    QStringLiteral("AR PL UMing CN"),    QStringLiteral("Droid Sans Fallback"),
 };
+
+// The Windows faces the windows ask for, each with the installed families that
+// stand in for it, best first.
+const QList<QStringList> &windowsFaces()
+{
+    static const QList<QStringList> faces = [] {
+        const QStringList chineseNames = {
+            QStringLiteral("宋体"),
+            QStringLiteral("SimSun"),
+            QStringLiteral("幼圆"),
+            QStringLiteral("YouYuan"),
+            QStringLiteral("楷体_GB2312"),
+            QStringLiteral("KaiTi_GB2312"),
+            QStringLiteral("黑体"),
+            QStringLiteral("文鼎ＰＯＰ－４"),
+            QStringLiteral("MS Sans Serif"),
+            QStringLiteral("Comic Sans MS"),
+            QStringLiteral("Copperplate Gothic Bold"),
+            QStringLiteral("Copperplate Gothic Light"),
+        };
+        // Western faces first fall back on DejaVu, then on the CJK family for the Chinese glyphs.
+        const QStringList western = {QStringLiteral("DejaVu Sans")};
+        QList<QStringList> list;
+        for (const QString &name : chineseNames) {
+            QStringList entry = {name};
+            if (name.startsWith(u'M') || name.startsWith(u'C'))
+                entry << western;
+            entry << kChineseFamilies;
+            list << entry;
+        }
+        return list;
+    }();
+    return faces;
+}
 
 } // namespace
 
 void installFontSubstitutions()
 {
-    const QStringList chineseNames = {
-        QStringLiteral("宋体"),       QStringLiteral("SimSun"),          QStringLiteral("幼圆"),
-        QStringLiteral("YouYuan"),    QStringLiteral("楷体_GB2312"),     QStringLiteral("KaiTi_GB2312"),
-        QStringLiteral("黑体"),       QStringLiteral("文鼎ＰＯＰ－４"), QStringLiteral("MS Sans Serif"),
-        QStringLiteral("Comic Sans MS"), QStringLiteral("Copperplate Gothic Bold"),
-        QStringLiteral("Copperplate Gothic Light"),
-    };
-    // Western faces first fall back on DejaVu, then on the CJK family for the Chinese glyphs.
-    const QStringList western = {QStringLiteral("DejaVu Sans")};
-    for (const QString &name : chineseNames) {
-        QStringList subs;
-        if (name.startsWith(u'M') || name.startsWith(u'C'))
-            subs << western;
-        subs << kChineseFamilies;
-        QFont::insertSubstitutions(name, subs);
+    for (const QStringList &face : windowsFaces())
+        QFont::insertSubstitutions(face.first(), face.mid(1));
+}
+
+QString installedFamily(const QString &family)
+{
+    // Looked up once per name: asking the font system for a family it does not
+    // have costs a fallback search every time a font of that name is loaded.
+    static QHash<QString, QString> resolved;
+    if (const auto found = resolved.constFind(family); found != resolved.cend())
+        return *found;
+    static const QStringList installed = QFontDatabase::families();
+    QString result = family;
+    if (!installed.contains(family, Qt::CaseInsensitive)) {
+        QStringList candidates = QFont::substitutes(family);
+        for (const QStringList &face : windowsFaces())
+            if (face.first().compare(family, Qt::CaseInsensitive) == 0)
+                candidates << face.mid(1);
+        for (const QString &candidate : candidates) {
+            if (installed.contains(candidate, Qt::CaseInsensitive)) {
+                result = candidate;
+                break;
+            }
+        }
     }
+    resolved.insert(family, result);
+    return result;
 }
 
 bool hasChineseFont()
@@ -50,7 +93,7 @@ bool hasChineseFont()
 
 QFont windowsFont(const QString &family, qreal pointSize, bool bold, bool underline)
 {
-    QFont font(family);
+    QFont font(installedFamily(family));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setUnderline(underline);
@@ -72,4 +115,3 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, co
 }
 
 } // namespace Ui
-

@@ -99,7 +99,11 @@ struct Rig
     ~Rig() { QDir::setCurrent(previousCurrent); }
 
     QString stored(const QString &key) const { return storedText(folder, key); }
-    bool isPlain() const { return window.styleSheet().isEmpty() && window.palette() == plainPalette; }
+    // Nothing of a skin on the window: no look drawn on it, its own palette.
+    bool isPlain() const
+    {
+        return !Skin::lookFor(&window) && window.styleSheet().isEmpty() && window.palette() == plainPalette;
+    }
 
     TestFolder folder;
     QTemporaryDir elsewhere;
@@ -301,7 +305,8 @@ void TestAppearance::menuSkins()
     QCOMPARE(rig.skin->look()->name, name);
     QCOMPARE(rig.skin->loadedFile(),
              QFileInfo(rig.folder.filePath(QStringLiteral("Skins/") + name + ".skn")).absoluteFilePath());
-    QVERIFY(!rig.window.styleSheet().isEmpty());
+    QVERIFY(!rig.isPlain());
+    QCOMPARE(*Skin::lookFor(&rig.window), *rig.skin->look());
     QCOMPARE(rig.stored(QStringLiteral("color")), QStringLiteral("0"));
     QCOMPARE(rig.skin->hue(), 0);
 }
@@ -435,7 +440,8 @@ void TestAppearance::applyStoredToSecondWindow()
     QVERIFY(webSkin.isLoaded());
     QCOMPARE(webSkin.look()->name, QStringLiteral("Web-II"));
     QCOMPARE(webSkin.hue(), 90);
-    QVERIFY(!web.styleSheet().isEmpty());
+    QVERIFY(Skin::lookFor(&web));
+    QCOMPARE(web.palette().color(QPalette::WindowText), webSkin.shownLook()->windowText);
     QVERIFY(rig.isPlain()); // the main window is not touched
     QCOMPARE(rig.folder.readBytes(QStringLiteral("sys.ini")), before);
 }
@@ -473,7 +479,7 @@ void TestAppearance::openSkinCancel()
     rig.controller->RestoreAppearance();
     const QByteArray before = rig.folder.readBytes(QStringLiteral("sys.ini"));
     const QString current = QDir::currentPath();
-    const QString sheet = rig.window.styleSheet();
+    const QPalette palette = rig.window.palette();
 
     MessageBoxAnswerer answerer;
     QString title, filter;
@@ -493,7 +499,8 @@ void TestAppearance::openSkinCancel()
     QCOMPARE(answerer.count(), 0);
     QCOMPARE(rig.folder.readBytes(QStringLiteral("sys.ini")), before);
     QCOMPARE(QDir::currentPath(), current);
-    QCOMPARE(rig.window.styleSheet(), sheet);
+    QCOMPARE(rig.window.palette(), palette);
+    QCOMPARE(Skin::lookFor(&rig.window)->name, QStringLiteral("metallic"));
     QCOMPARE(rig.skin->look()->name, QStringLiteral("metallic"));
 }
 
@@ -594,22 +601,24 @@ void TestAppearance::hueTurnsTheWindow()
 {
     Rig rig;
     rig.controller->SelectSkin(QStringLiteral("Skins\\green.skn"));
-    const QString own = rig.window.styleSheet();
+    const Look own = *Skin::lookFor(&rig.window);
     const QPalette ownPalette = rig.window.palette();
     const Look look = *rig.skin->look();
 
     rig.skin->SetHue(120);
-    QVERIFY(rig.window.styleSheet() != own);
+    QVERIFY(*Skin::lookFor(&rig.window) != own);
+    QVERIFY(rig.window.palette() != ownPalette);
     QCOMPARE(rig.skin->shownLook()->frameTitleBackground.stops.first(),
              SkinFile::rotateHue(look.frameTitleBackground.stops.first(), 120));
-    QVERIFY(rig.window.styleSheet().contains(SkinFile::rotateHue(look.labelText, 120).name()));
+    QCOMPARE(Skin::lookFor(&rig.window)->labelText, SkinFile::rotateHue(look.labelText, 120));
+    QCOMPARE(rig.window.palette().color(QPalette::WindowText), SkinFile::rotateHue(look.windowText, 120));
 
     rig.skin->SetHue(360);
     QCOMPARE(*rig.skin->shownLook(), look);
-    QCOMPARE(rig.window.styleSheet(), own);
+    QCOMPARE(*Skin::lookFor(&rig.window), own);
     QCOMPARE(rig.window.palette(), ownPalette);
     rig.skin->SetHue(0);
-    QCOMPARE(rig.window.styleSheet(), own);
+    QCOMPARE(*Skin::lookFor(&rig.window), own);
     QCOMPARE(rig.skin->hue(), 0);
 }
 
