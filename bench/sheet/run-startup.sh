@@ -38,10 +38,12 @@ for name in form1 plain; do "$bench/bench_startup_$name" >/dev/null 2>&1 || true
 for ((i = 0; i < runs; i++)); do
     for name in form1 plain; do
         start=$(date +%s%N)
-        /usr/bin/time -o "$tmp/rss" -f "%M" "$bench/bench_startup_$name" >"$tmp/out" 2>/dev/null
+        /usr/bin/time -o "$tmp/rss" -f "%M %U %S" "$bench/bench_startup_$name" >"$tmp/out" 2>/dev/null
         painted=$(awk '/^painted/ {print $2}' "$tmp/out")
         echo $(( (painted - start) / 1000 )) >>"$tmp/$name.us"
-        tail -n 1 "$tmp/rss" >>"$tmp/$name.kb"
+        tail -n 1 "$tmp/rss" | awk '{print $1}' >>"$tmp/$name.kb"
+        # Processor time of the whole run (to its exit), which a busy machine disturbs less.
+        tail -n 1 "$tmp/rss" | awk '{print ($2 + $3) * 1000}' >>"$tmp/$name.cpu"
     done
 done
 
@@ -57,6 +59,11 @@ for name in form1 plain; do
         "$(echo "$(median "$tmp/$name.kb") / 1024" | bc -l)" \
         "$(echo "$(lowest "$tmp/$name.kb") / 1024" | bc -l)" "$(echo "$(highest "$tmp/$name.kb") / 1024" | bc -l)"
 done
-printf 'ratio of medians: time %.2f   memory %.2f\n' \
+for name in form1 plain; do
+    printf '%-6s CPU time (user+sys, to exit) median %5.0f ms (%3.0f-%3.0f)\n' "$name" "$(median "$tmp/$name.cpu")" \
+        "$(lowest "$tmp/$name.cpu")" "$(highest "$tmp/$name.cpu")"
+done
+printf 'ratio of medians: time %.2f   memory %.2f   CPU time %.2f\n' \
     "$(echo "$(median "$tmp/form1.us") / $(median "$tmp/plain.us")" | bc -l)" \
-    "$(echo "$(median "$tmp/form1.kb") / $(median "$tmp/plain.kb")" | bc -l)"
+    "$(echo "$(median "$tmp/form1.kb") / $(median "$tmp/plain.kb")" | bc -l)" \
+    "$(echo "$(median "$tmp/form1.cpu") / $(median "$tmp/plain.cpu")" | bc -l)"

@@ -289,11 +289,19 @@ void Skin::show()
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top != m_window && top->isVisible() && skinFor(top) == this) {
             dressAll(top);
-            top->update();
+            repaintAll(top);
         }
     }
-    // Frames, buttons and boxes are painted from the look: the whole window again.
-    m_window->update();
+    repaintAll(m_window);
+}
+
+void Skin::repaintAll(QWidget *window)
+{
+    // Frames, buttons and boxes are painted from the look, not only from their
+    // palettes: every one of them again, not just the window under them.
+    window->update();
+    for (QWidget *widget : window->findChildren<QWidget *>())
+        widget->update();
 }
 
 void Skin::dressAll(QWidget *window)

@@ -78,6 +78,7 @@ private:
     // on the windows that follow it.
     void show();
     void dressAll(QWidget *window);
+    static void repaintAll(QWidget *window);
     // Lays the skin's window background under a widget that carries it.
     void paintBackground(QWidget *widget);
 

@@ -8,17 +8,61 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <functional>
 
 using SkinFile::Look;
 using SkinFile::Paint;
 
 namespace {
 
+// Panels up to this many pixels are drawn once into a cached picture and then
+// copied: the boxes and buttons of a window are many and of few sizes, and an
+// antialiased rounded outline costs far more than copying it.
+constexpr int kMaxCachedArea = 200 * 48;
+
+// A name for a brush's colours, as part of a cache key.
+QString brushKey(const QBrush &brush)
+{
+    QString key = QString::number(int(brush.style()));
+    if (const QGradient *gradient = brush.gradient()) {
+        for (const QGradientStop &stop : gradient->stops())
+            key += QStringLiteral("/%1:%2").arg(stop.first).arg(stop.second.rgba(), 0, 16);
+    } else {
+        key += u'/' + QString::number(brush.color().rgba(), 16);
+    }
+    return key;
+}
+
+// Draws rect through a cached picture when it is small, else straight away.
+// key must name everything the drawing depends on but the size.
+void drawCached(QPainter *painter, const QRect &rect, const QString &key,
+                const std::function<void(QPainter *, const QRect &)> &draw)
+{
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    if (rect.width() * rect.height() > kMaxCachedArea || rect.isEmpty()) {
+        draw(painter, rect);
+        return;
+    }
+    const QString name = QStringLiteral("skin:%1x%2@%3:").arg(rect.width()).arg(rect.height()).arg(ratio) + key;
+    QPixmap picture;
+    if (!QPixmapCache::find(name, &picture)) {
+        picture = QPixmap(rect.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter own(&picture);
+        draw(&own, QRect(QPoint(0, 0), rect.size()));
+        own.end();
+        QPixmapCache::insert(name, picture);
+    }
+    painter->drawPixmap(rect.topLeft(), picture);
+}
+
 // A rounded panel with a one-pixel border, as the skin draws buttons, boxes and frames.
-void paintPanel(QPainter *painter, const QRect &rect, const QBrush &fill, const QColor &border, int radius)
+void drawPanel(QPainter *painter, const QRect &rect, const QBrush &fill, const QColor &border, int radius)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, radius > 0);
@@ -27,6 +71,16 @@ void paintPanel(QPainter *painter, const QRect &rect, const QBrush &fill, const 
     const qreal r = std::max(0, radius);
     painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
     painter->restore();
+}
+
+// The same, through the cache when it is small. fill is given as a paint so that
+// its gradient can follow the rectangle it is drawn in.
+void paintPanel(QPainter *painter, const QRect &rect, const Paint &fill, const QColor &border, int radius)
+{
+    const QString key = QStringLiteral("panel/%1/%2/").arg(border.rgba(), 0, 16).arg(radius) +
+                        brushKey(SkinStyle::brush(fill, QRect(0, 0, 1, 1)));
+    drawCached(painter, rect, key,
+               [&](QPainter *p, const QRect &r) { drawPanel(p, r, SkinStyle::brush(fill, r), border, radius); });
 }
 
 // The small filled arrow of a drop-down list or a scroll bar button, 7 by 4 pixels.
@@ -119,8 +173,7 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
                                 : l.buttonBackground.isSet()       ? l.buttonBackground
                                                                    : Paint{{option->palette.button().color()}};
             const bool focus = (option->state & State_HasFocus) && l.editFocus.isValid();
-            paintPanel(painter, option->rect, brush(fill, option->rect), focus ? l.editFocus : buttonEdge(l),
-                       l.buttonRadius);
+            paintPanel(painter, option->rect, fill, focus ? l.editFocus : buttonEdge(l), l.buttonRadius);
             return;
         }
         break;
@@ -131,8 +184,7 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
         if (editShaped(l) && !inner && frame && frame->lineWidth > 0) {
             const bool focus = (option->state & State_HasFocus) && l.editFocus.isValid();
-            const QBrush fill =
-                l.editBackground.isSet() ? brush(l.editBackground, option->rect) : option->palette.base();
+            const Paint fill = l.editBackground.isSet() ? l.editBackground : Paint{{option->palette.base().color()}};
             paintPanel(painter, option->rect, fill, focus ? l.editFocus : editEdge(l), l.editRadius);
             return;
         }
@@ -259,7 +311,7 @@ bool SkinStyle::drawGroupBox(const Look &l, const QStyleOptionComplex *option, Q
     if (background.isSet())
         painter->fillRect(rect, brush(background, rect));
     if (l.frameBorder.isValid())
-        paintPanel(painter, rect, Qt::NoBrush, l.frameBorder, l.frameRadius);
+        drawPanel(painter, rect, Qt::NoBrush, l.frameBorder, l.frameRadius);
     if (box->text.isEmpty())
         return true;
     const QFontMetrics &metrics = option->fontMetrics;
@@ -274,7 +326,7 @@ bool SkinStyle::drawGroupBox(const Look &l, const QStyleOptionComplex *option, Q
         path.setFillRule(Qt::WindingFill);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, r > 0);
-        painter->fillPath(path.simplified(), brush(l.frameTitleBackground, title));
+        painter->fillPath(path, brush(l.frameTitleBackground, title));
         painter->restore();
     }
     QPalette palette = option->palette;
@@ -294,19 +346,31 @@ bool SkinStyle::drawComboBox(const Look &l, const QStyleOptionComplex *option, Q
         return false;
     const bool focus = (option->state & State_HasFocus) && l.editFocus.isValid();
     const QColor edge = editEdge(l);
-    const QBrush fill = l.editBackground.isSet() ? brush(l.editBackground, option->rect) : option->palette.base();
-    paintPanel(painter, option->rect, fill, focus ? l.editFocus : edge, l.editRadius);
-
+    const Paint fill = l.editBackground.isSet() ? l.editBackground : Paint{{option->palette.base().color()}};
     // The drop-down button inside the border, where the plain style puts it.
-    QRect button = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
-    button = button.intersected(option->rect.adjusted(1, 1, -1, -1));
+    const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
     const Paint &face = l.buttonBackground.isSet() ? l.buttonBackground : l.editBackground;
-    painter->fillRect(button, brush(face, button));
-    painter->save();
-    painter->setPen(edge);
-    painter->drawLine(button.topLeft() - QPoint(1, 0), button.bottomLeft() - QPoint(1, 0));
-    painter->restore();
-    paintArrow(painter, button, l.buttonText.isValid() ? l.buttonText : l.editText, false);
+    const QColor mark = l.buttonText.isValid() ? l.buttonText : l.editText;
+    const QString key = QStringLiteral("combo/%1/%2/%3/%4,%5,%6,%7/")
+                            .arg(focus)
+                            .arg(edge.rgba(), 0, 16)
+                            .arg(mark.rgba(), 0, 16)
+                            .arg(arrow.x() - option->rect.x())
+                            .arg(arrow.y() - option->rect.y())
+                            .arg(arrow.width())
+                            .arg(arrow.height()) +
+                        brushKey(brush(fill, QRect(0, 0, 1, 1))) + u'/' + brushKey(brush(face, QRect(0, 0, 1, 1)));
+    drawCached(painter, option->rect, key, [&](QPainter *p, const QRect &r) {
+        drawPanel(p, r, brush(fill, r), focus ? l.editFocus : edge, l.editRadius);
+        const QRect button =
+            arrow.translated(r.topLeft() - option->rect.topLeft()).intersected(r.adjusted(1, 1, -1, -1));
+        p->fillRect(button, brush(face, button));
+        p->save();
+        p->setPen(edge);
+        p->drawLine(button.topLeft() - QPoint(1, 0), button.bottomLeft() - QPoint(1, 0));
+        p->restore();
+        paintArrow(p, button, mark, false);
+    });
     return true;
 }
 
@@ -319,7 +383,7 @@ bool SkinStyle::drawScrollBar(const Look &l, const QStyleOptionComplex *option, 
     const QColor edge = buttonEdge(l);
     const Paint &under = l.frameBackground.isSet() ? l.frameBackground : l.windowBackground;
     const QColor groove = under.isSet() ? under.average().darker(112) : option->palette.window().color();
-    paintPanel(painter, option->rect, groove, edge, 0);
+    drawPanel(painter, option->rect, groove, edge, 0);
 
     auto part = [&](SubControl sub) { return proxy()->subControlRect(CC_ScrollBar, bar, sub, widget); };
     auto face = [&](SubControl sub) {
@@ -330,11 +394,11 @@ bool SkinStyle::drawScrollBar(const Look &l, const QStyleOptionComplex *option, 
         const QRect r = part(sub);
         if (r.isEmpty())
             continue;
-        paintPanel(painter, r, brush(face(sub), r), edge, 0);
+        paintPanel(painter, r, face(sub), edge, 0);
         paintArrow(painter, r, l.buttonText, sub == SC_ScrollBarSubLine);
     }
     const QRect slider = part(SC_ScrollBarSlider);
     if (!slider.isEmpty() && bar->maximum > bar->minimum)
-        paintPanel(painter, slider, brush(face(SC_ScrollBarSlider), slider), edge, 0);
+        paintPanel(painter, slider, face(SC_ScrollBarSlider), edge, 0);
     return true;
 }
