@@ -5,6 +5,7 @@
 #include "appearance/SkinLabel.h"
 #include "common/GbkText.h"
 #include "common/NumberText.h"
+#include "common/Ui.h"
 #include "settings/ModIni.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
@@ -15,6 +16,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
 #include <cmath>
@@ -148,6 +151,8 @@ private slots:
     void hueRotation();
     void hueTurnsTheWindow();
     void skinLabelTakesLook();
+    void messageBoxTakesSkin_data();
+    void messageBoxTakesSkin();
     void parser_data();
     void parser();
     void shippedSkins_data();
@@ -645,6 +650,84 @@ void TestAppearance::skinLabelTakesLook()
     QCOMPARE(colourOf(rig.label), SkinFile::rotateHue(QColor(0x20, 0x40, 0x60), 120).name());
     // The central widget is reached by the window's background.
     QVERIFY(rig.client->property(SkinFile::kClientProperty).toBool());
+}
+
+void TestAppearance::messageBoxTakesSkin_data()
+{
+    QTest::addColumn<QString>("path"); // empty: no skin
+    QTest::addColumn<int>("hue");
+    QTest::newRow("metallic") << "Skins\\metallic.skn" << 0;
+    QTest::newRow("galaxy") << "Skins\\galaxy.skn" << 0;
+    QTest::newRow("galaxy, hue 180") << "Skins\\galaxy.skn" << 180;
+    QTest::newRow("no skin") << "" << 0;
+}
+
+// A message box the window opens is drawn in the window's skin and hue: its
+// background is the skin's window gradient, its text the skin's text colour,
+// its button the skin's button; with no skin it is plain.
+void TestAppearance::messageBoxTakesSkin()
+{
+    QFETCH(QString, path);
+    QFETCH(int, hue);
+    Rig rig;
+    rig.controller->SelectSkin(path);
+    rig.skin->SetHue(hue);
+    QCOMPARE(rig.skin->isLoaded(), !path.isEmpty());
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+
+    QImage box, button;
+    QPalette boxPalette, labelPalette;
+    bool skinned = true;
+    bool buttonFocused = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible())
+            return;
+        poll.stop();
+        skinned = Skin::lookFor(shown) != nullptr;
+        boxPalette = shown->palette();
+        if (auto *label = shown->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            labelPalette = label->palette();
+        box = shown->grab().toImage();
+        button = shown->button(QMessageBox::Ok)->grab().toImage();
+        buttonFocused = shown->button(QMessageBox::Ok)->hasFocus();
+        shown->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    Ui::showMessage(&rig.window, QStringLiteral("文档已建立：C:\\配置.txt"), Ui::kProgramTitle);
+    QVERIFY(!box.isNull());
+
+    auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 10 && std::abs(a.green() - b.green()) <= 10 &&
+               std::abs(a.blue() - b.blue()) <= 10;
+    };
+    auto check = [&](const QColor &seen, const QColor &expected, const char *what) {
+        QVERIFY2(near(seen, expected), qPrintable(QStringLiteral("%1: %2, expected %3")
+                                                      .arg(QLatin1String(what), seen.name(), expected.name())));
+    };
+    if (path.isEmpty()) {
+        QVERIFY(!skinned);
+        QCOMPARE(boxPalette, QApplication::palette(QStringLiteral("QMessageBox").toLatin1().constData()));
+        check(box.pixelColor(1, 1), boxPalette.color(QPalette::Window), "plain background");
+        return;
+    }
+    QVERIFY(skinned);
+    const Look look = SkinFile::rotated(*rig.skin->look(), hue);
+    QCOMPARE(boxPalette.color(QPalette::WindowText), look.windowText);
+    QCOMPARE(boxPalette.color(QPalette::Window), look.windowBackground.average());
+    QCOMPARE(labelPalette.color(QPalette::WindowText), look.windowText);
+    QCOMPARE(boxPalette.color(QPalette::ButtonText), look.buttonText);
+    // The gradient runs from its first colour at the top to its last at the bottom.
+    check(box.pixelColor(1, 0), look.windowBackground.stops.first(), "background at the top");
+    check(box.pixelColor(1, box.height() - 1), look.windowBackground.stops.last(), "background at the bottom");
+    // The button's middle colour halfway down, inside its border.
+    const QList<QColor> &face = look.buttonBackground.stops;
+    const QColor middle = face.size() % 2 ? face[face.size() / 2] : look.buttonBackground.average();
+    check(button.pixelColor(4, button.height() / 2), middle, "button face");
+    check(button.pixelColor(0, button.height() / 2), buttonFocused ? look.editFocus : look.buttonBorder,
+          "button border");
 }
 
 void TestAppearance::parser_data()
