@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <algorithm>
 
 namespace Ui {
 
@@ -64,19 +65,28 @@ QString installedFamily(const QString &family)
     if (const auto found = resolved.constFind(family); found != resolved.cend())
         return *found;
     static const QStringList installed = QFontDatabase::families();
-    QString result = family;
-    if (!installed.contains(family, Qt::CaseInsensitive)) {
-        QStringList candidates = QFont::substitutes(family);
+    // The installed family's own spelling (substitutes come back in lower case).
+    auto spelling = [](const QString &name) {
+        const auto it = std::find_if(installed.cbegin(), installed.cend(), [&](const QString &known) {
+            return known.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        return it == installed.cend() ? QString() : *it;
+    };
+    QString result = spelling(family);
+    if (result.isEmpty()) {
+        QStringList candidates;
         for (const QStringList &face : windowsFaces())
             if (face.first().compare(family, Qt::CaseInsensitive) == 0)
                 candidates << face.mid(1);
+        candidates << QFont::substitutes(family);
         for (const QString &candidate : candidates) {
-            if (installed.contains(candidate, Qt::CaseInsensitive)) {
-                result = candidate;
+            result = spelling(candidate);
+            if (!result.isEmpty())
                 break;
-            }
         }
     }
+    if (result.isEmpty())
+        result = family;
     resolved.insert(family, result);
     return result;
 }

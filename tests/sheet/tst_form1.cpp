@@ -246,9 +246,11 @@ void TestForm1::menus()
     QCOMPARE(colours[10], QStringLiteral("c9:9#主题颜色"));
 
     // Fonts and colours the sheet asks for.
-    QCOMPARE(w.findChild<QPushButton *>("Command1")->font().family(), QStringLiteral("幼圆"));
+    QCOMPARE(w.findChild<QPushButton *>("Command1")->font().family(),
+             Ui::installedFamily(QStringLiteral("幼圆")));
     QCOMPARE(w.findChild<QPushButton *>("Command1")->font().pointSizeF(), 15.0);
-    QCOMPARE(w.findChild<QLabel *>("SkinLabel3")->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(w.findChild<QLabel *>("SkinLabel3")->font().family(),
+             Ui::installedFamily(QStringLiteral("MS Sans Serif")));
     QCOMPARE(w.findChild<QComboBox *>("Combo1")->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 255));
     QCOMPARE(w.findChild<QLineEdit *>("Text28")->palette().color(QPalette::Text), QColor(255, 128, 128));
     QCOMPARE(w.findChild<QScrollBar *>("VScroll1")->maximum(), 100);
