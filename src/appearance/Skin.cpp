@@ -22,11 +22,21 @@ using SkinFile::Look;
 
 namespace {
 
-// Kept on a widget the first time a skin dresses it, so that "no skin" can give
-// it back exactly the palette (and font, for a label) it had.
-constexpr char kPlainPalette[] = "skinPlainPalette";
-constexpr char kPlainFont[] = "skinPlainFont";
-constexpr char kPlainFill[] = "skinPlainFill";
+// What a widget had before a skin first dressed it, so that "no skin" can give
+// it back exactly: the palette roles it set itself, and for a label its font and fill.
+struct Plain
+{
+    QPalette palette;
+    QFont font;
+    bool fill = false;
+    bool marked = false; // carries the skin's background mark and filter
+};
+
+QHash<const QWidget *, Plain> &plains()
+{
+    static QHash<const QWidget *, Plain> map;
+    return map;
+}
 
 // Which skin each window was given to.
 QHash<const QWidget *, Skin *> &owners()
@@ -79,10 +89,11 @@ void setRole(QPalette &palette, QPalette::ColorRole role, const QColor &colour)
         palette.setColor(role, colour);
 }
 
-// The palette a widget of the given kind takes under the look, over its plain one.
-QPalette paletteOf(Kind kind, const Look &l, const QPalette &plain)
+// The roles a widget of the given kind takes under the look, over those the
+// window takes (SkinFile::palette).
+QPalette rolesOf(Kind kind, const Look &l, const QPalette &window)
 {
-    QPalette p = SkinFile::palette(l, plain);
+    QPalette p = window;
     switch (kind) {
     case Kind::Frame:
         setRole(p, QPalette::Window, (l.frameBackground.isSet() ? l.frameBackground : l.windowBackground).average());
@@ -131,17 +142,21 @@ QFont labelFontOf(const Look &l, QFont font)
 }
 
 // The plain palette, font and fill of a widget, noted before a skin first changes them.
-void notePlain(QWidget *widget, Kind kind)
+Plain &notePlain(QWidget *widget, Kind kind)
 {
-    if (kind == Kind::None || widget->property(kPlainPalette).isValid())
-        return;
+    auto found = plains().find(widget);
+    if (found != plains().end())
+        return *found;
+    Plain plain;
     // Only what the widget set itself: the rest it takes from its parent, skinned or not.
-    const QPalette own = widget->testAttribute(Qt::WA_SetPalette) ? widget->palette() : QPalette();
-    widget->setProperty(kPlainPalette, QVariant::fromValue(own));
+    if (widget->testAttribute(Qt::WA_SetPalette))
+        plain.palette = widget->palette();
     if (kind == Kind::Label) {
-        widget->setProperty(kPlainFont, QVariant::fromValue(widget->font()));
-        widget->setProperty(kPlainFill, widget->autoFillBackground());
+        plain.font = widget->font();
+        plain.fill = widget->autoFillBackground();
     }
+    QObject::connect(widget, &QObject::destroyed, [widget] { plains().remove(widget); });
+    return *plains().insert(widget, plain);
 }
 
 } // namespace
@@ -277,9 +292,15 @@ const Look *Skin::lookFor(const QWidget *widget)
 void Skin::show()
 {
     m_drawn = shownLook();
-    // The style goes in with the first skin; until then the program keeps its plain style.
-    if (m_drawn)
+    m_palettes.clear();
+    if (m_drawn) {
+        // Each kind's palette once, for all the widgets of that kind.
+        const QPalette window = SkinFile::palette(*m_drawn, QPalette());
+        for (int kind = 0; kind <= int(Kind::Label); ++kind)
+            m_palettes.append(rolesOf(Kind(kind), *m_drawn, window));
+        // The style goes in with the first skin; until then the program keeps its plain style.
         SkinStyle::install();
+    }
     shownOrder().removeAll(QPointer<Skin>(this));
     shownOrder().append(this);
     if (!m_window)
@@ -287,21 +308,9 @@ void Skin::show()
     dressAll(m_window);
     // Open windows that are nobody's (the About box) follow the skin shown last.
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top != m_window && top->isVisible() && skinFor(top) == this) {
+        if (top != m_window && top->isVisible() && skinFor(top) == this)
             dressAll(top);
-            repaintAll(top);
-        }
     }
-    repaintAll(m_window);
-}
-
-void Skin::repaintAll(QWidget *window)
-{
-    // Frames, buttons and boxes are painted from the look, not only from their
-    // palettes: every one of them again, not just the window under them.
-    window->update();
-    for (QWidget *widget : window->findChildren<QWidget *>())
-        widget->update();
 }
 
 void Skin::dressAll(QWidget *window)
@@ -311,9 +320,17 @@ void Skin::dressAll(QWidget *window)
     notePlain(window, kindOf(window));
     for (QWidget *widget : inside)
         notePlain(widget, kindOf(widget));
+    // Inner widgets before the ones around them: a widget whose palette already
+    // holds the skin's colours stops the change of its parent from running on
+    // through everything inside it again.
+    for (auto it = inside.crbegin(); it != inside.crend(); ++it)
+        dress(*it);
     dress(window);
+    // Frames, buttons and boxes are painted from the look, not only from their
+    // palettes: every one of them again, not just the window under them.
+    window->update();
     for (QWidget *widget : inside)
-        dress(widget);
+        widget->update();
 }
 
 void Skin::dress(QWidget *widget)
@@ -321,36 +338,37 @@ void Skin::dress(QWidget *widget)
     const Kind kind = kindOf(widget);
     if (kind == Kind::None)
         return;
-    notePlain(widget, kind);
-    const QPalette plain = widget->property(kPlainPalette).value<QPalette>();
+    Plain &plain = notePlain(widget, kind);
     if (!m_drawn) {
-        widget->setPalette(plain);
+        widget->setPalette(plain.palette);
         if (kind == Kind::Label) {
-            widget->setFont(widget->property(kPlainFont).value<QFont>());
-            widget->setAutoFillBackground(widget->property(kPlainFill).toBool());
+            widget->setFont(plain.font);
+            widget->setAutoFillBackground(plain.fill);
         }
         return;
     }
     const Look &l = *m_drawn;
-    if (kind == Kind::Window || kind == Kind::Client) {
+    if ((kind == Kind::Window || kind == Kind::Client) && !plain.marked) {
         // The skin's window background is laid under these by the filter below.
+        plain.marked = true;
         widget->setProperty(kind == Kind::Window ? SkinFile::kWindowProperty : SkinFile::kClientProperty, true);
         widget->installEventFilter(this);
     }
     if (kind != Kind::Label) {
-        widget->setPalette(paletteOf(kind, l, plain));
+        // The kind's roles first, then whatever else the widget set itself.
+        widget->setPalette(m_palettes.at(int(kind)).resolve(plain.palette));
         return;
     }
     // A label takes its colour from the frame or window it is on; the skin may give it a font and a fill.
-    widget->setFont(labelFontOf(l, widget->property(kPlainFont).value<QFont>()));
+    widget->setFont(labelFontOf(l, plain.font));
     if (l.labelBackground.isSet()) {
-        QPalette palette = plain;
+        QPalette palette = plain.palette;
         palette.setBrush(QPalette::Window, SkinStyle::brush(l.labelBackground, widget->rect()));
         widget->setPalette(palette);
         widget->setAutoFillBackground(true);
     } else {
-        widget->setPalette(plain);
-        widget->setAutoFillBackground(widget->property(kPlainFill).toBool());
+        widget->setPalette(plain.palette);
+        widget->setAutoFillBackground(plain.fill);
     }
 }
 
@@ -363,10 +381,11 @@ bool Skin::eventFilter(QObject *watched, QEvent *event)
 
 void Skin::paintBackground(QWidget *widget)
 {
+    const auto plain = plains().constFind(widget);
+    if (plain == plains().cend() || !plain->marked)
+        return;
     const Look *look = lookFor(widget);
     if (!look || !look->windowBackground.isSet())
-        return;
-    if (!widget->property(SkinFile::kWindowProperty).toBool() && !widget->property(SkinFile::kClientProperty).toBool())
         return;
     QPainter painter(widget);
     painter.fillRect(widget->rect(), SkinStyle::brush(look->windowBackground, widget->rect()));

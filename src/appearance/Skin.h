@@ -2,7 +2,9 @@
 
 #include "appearance/SkinFile.h"
 
+#include <QList>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <optional>
@@ -77,13 +79,14 @@ private:
     // Draws the skin in the current hue (or the plain look) on the window and
     // on the windows that follow it.
     void show();
+    // Dresses window and everything in it, and has it all painted again.
     void dressAll(QWidget *window);
-    static void repaintAll(QWidget *window);
     // Lays the skin's window background under a widget that carries it.
     void paintBackground(QWidget *widget);
 
     std::optional<SkinFile::Look> m_look;
     std::optional<SkinFile::Look> m_drawn; // what the window shows: m_look in the hue, as last applied
+    QList<QPalette> m_palettes;            // for m_drawn, by kind of widget
     int m_hue = 0;
     QString m_programFolder;
     QString m_loadedFile;

@@ -73,6 +73,30 @@ void drawPanel(QPainter *painter, const QRect &rect, const QBrush &fill, const Q
     painter->restore();
 }
 
+// A large rounded outline: straight sides drawn plainly, only the corners smoothed
+// (smoothing the whole outline of a frame costs as much as all its boxes).
+void drawOutline(QPainter *painter, const QRect &rect, const QColor &colour, int radius)
+{
+    const int r = std::clamp(radius, 0, std::min(rect.width(), rect.height()) / 2);
+    const int left = rect.left(), top = rect.top(), right = rect.right(), bottom = rect.bottom();
+    painter->save();
+    painter->setPen(QPen(colour, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawLine(left + r, top, right - r, top);
+    painter->drawLine(left + r, bottom, right - r, bottom);
+    painter->drawLine(left, top + r, left, bottom - r);
+    painter->drawLine(right, top + r, right, bottom - r);
+    if (r > 0) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        const qreal d = 2 * r;
+        painter->drawArc(QRectF(left + 0.5, top + 0.5, d, d), 90 * 16, 90 * 16);
+        painter->drawArc(QRectF(right - d + 0.5, top + 0.5, d, d), 0, 90 * 16);
+        painter->drawArc(QRectF(left + 0.5, bottom - d + 0.5, d, d), 180 * 16, 90 * 16);
+        painter->drawArc(QRectF(right - d + 0.5, bottom - d + 0.5, d, d), 270 * 16, 90 * 16);
+    }
+    painter->restore();
+}
+
 // The same, through the cache when it is small. fill is given as a paint so that
 // its gradient can follow the rectangle it is drawn in.
 void paintPanel(QPainter *painter, const QRect &rect, const Paint &fill, const QColor &border, int radius)
@@ -311,7 +335,7 @@ bool SkinStyle::drawGroupBox(const Look &l, const QStyleOptionComplex *option, Q
     if (background.isSet())
         painter->fillRect(rect, brush(background, rect));
     if (l.frameBorder.isValid())
-        drawPanel(painter, rect, Qt::NoBrush, l.frameBorder, l.frameRadius);
+        drawOutline(painter, rect, l.frameBorder, l.frameRadius);
     if (box->text.isEmpty())
         return true;
     const QFontMetrics &metrics = option->fontMetrics;
