@@ -145,6 +145,7 @@ private slots:
     void applyStoredToSecondWindow();
     void relativePaths();
     void openSkinCancel();
+    void openSkinDialogTakesSkin();
     void openSkinChoose();
     void openSkinTooLongPath();
     void hueRotation_data();
@@ -153,6 +154,7 @@ private slots:
     void skinLabelTakesLook();
     void messageBoxTakesSkin_data();
     void messageBoxTakesSkin();
+    void windowOfNobodyTakesLastSkin();
     void parser_data();
     void parser();
     void shippedSkins_data();
@@ -509,6 +511,42 @@ void TestAppearance::openSkinCancel()
     QCOMPARE(rig.skin->look()->name, QStringLiteral("metallic"));
 }
 
+// The Open Skin dialog is drawn in the skin and hue of the window it is opened
+// over, down to its buttons and boxes.
+void TestAppearance::openSkinDialogTakesSkin()
+{
+    Rig rig({QStringLiteral("[Message to Display]"), QStringLiteral("skin=Skins\\galaxy.skn"),
+             QStringLiteral("color=0.5")});
+    rig.controller->RestoreAppearance();
+    const Look shown = *rig.skin->shownLook();
+    QCOMPARE(rig.skin->hue(), 180);
+    MessageBoxAnswerer answerer;
+    const Look *seen = nullptr;
+    QPalette dialogPalette, buttonPalette;
+    QImage shot;
+    answerer.setOtherModalHandler([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            seen = Skin::lookFor(dialog);
+            dialogPalette = dialog->palette();
+            shot = dialog->grab().toImage();
+            dialog->reject();
+        }
+    });
+    rig.controller->OtherSkins();
+    QVERIFY(seen);
+    QCOMPARE(*seen, shown);
+    QCOMPARE(dialogPalette.color(QPalette::Window), shown.windowBackground.average());
+    QCOMPARE(dialogPalette.color(QPalette::WindowText), shown.windowText);
+    QCOMPARE(dialogPalette.color(QPalette::Base), shown.editBackground.average());
+    QCOMPARE(dialogPalette.color(QPalette::ButtonText), shown.buttonText);
+    // The skin's window gradient under the dialog: its first colour along the top edge.
+    const QColor top = shot.pixelColor(shot.width() / 2, 0);
+    const QColor first = shown.windowBackground.stops.first();
+    QVERIFY2(std::abs(top.red() - first.red()) <= 10 && std::abs(top.green() - first.green()) <= 10 &&
+                 std::abs(top.blue() - first.blue()) <= 10,
+             qPrintable(top.name() + QStringLiteral(" against ") + first.name()));
+}
+
 void TestAppearance::openSkinChoose()
 {
     Rig rig({QStringLiteral("[Message to Display]"), QStringLiteral("color=0.4")});
@@ -728,6 +766,35 @@ void TestAppearance::messageBoxTakesSkin()
     check(button.pixelColor(4, button.height() / 2), middle, "button face");
     check(button.pixelColor(0, button.height() / 2), buttonFocused ? look.editFocus : look.buttonBorder,
           "button border");
+}
+
+// A window nobody opened and with no engine of its own (the About box) has its
+// buttons drawn in the skin shown last, and in the plain look once that is gone.
+void TestAppearance::windowOfNobodyTakesLastSkin()
+{
+    Rig rig;
+    rig.controller->SelectSkin(QStringLiteral("Skins\\green.skn"));
+    rig.skin->SetHue(120);
+    QWidget stray;
+    auto *button = new QPushButton(QStringLiteral("EXIT"), &stray);
+    button->setGeometry(10, 10, 60, 25);
+    stray.resize(80, 45);
+    stray.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stray));
+    const Look shown = *rig.skin->shownLook();
+    QCOMPARE(*Skin::lookFor(button), shown);
+    const QList<QColor> &face = shown.buttonBackground.stops;
+    QCOMPARE(face.size(), 3);
+    QColor seen = button->grab().toImage().pixelColor(4, button->height() / 2);
+    QVERIFY2(std::abs(seen.red() - face[1].red()) <= 10 && std::abs(seen.green() - face[1].green()) <= 10 &&
+                 std::abs(seen.blue() - face[1].blue()) <= 10,
+             qPrintable(seen.name() + QStringLiteral(" against ") + face[1].name()));
+
+    rig.controller->SelectSkin(QString());
+    QVERIFY(!Skin::lookFor(button));
+    seen = button->grab().toImage().pixelColor(4, button->height() / 2);
+    QVERIFY2(std::abs(seen.green() - face[1].green()) > 10 || std::abs(seen.red() - face[1].red()) > 10,
+             qPrintable(seen.name()));
 }
 
 void TestAppearance::parser_data()
