@@ -289,6 +289,12 @@ bool SkinStyle::drawMenuBarItem(const Look &l, const QStyleOption *option, QPain
     const bool selected = enabled && (option->state & (State_Selected | State_Sunken));
     if (selected && l.menuSelection.isValid())
         painter->fillRect(option->rect, l.menuSelection);
+    if (l.menuBorder.isValid() && option->rect.bottom() >= bar.bottom()) {
+        painter->save();
+        painter->setPen(l.menuBorder);
+        painter->drawLine(option->rect.left(), bar.bottom(), option->rect.right(), bar.bottom());
+        painter->restore();
+    }
     QPalette palette = option->palette;
     const QColor text = selected && l.menuSelectionText.isValid() ? l.menuSelectionText : l.menuText;
     if (text.isValid())
