@@ -254,6 +254,17 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
             }
         }
         break;
+    case CE_ComboBoxLabel:
+        // A drop-down list that cannot be typed in shows its text on the box's
+        // background, which the skin paints in the text box colours.
+        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+            combo && !combo->editable && editShaped(l) && l.editText.isValid()) {
+            QStyleOptionComboBox own = *combo;
+            own.palette.setColor(QPalette::ButtonText, l.editText);
+            own.palette.setColor(QPalette::Text, l.editText);
+            return QProxyStyle::drawControl(element, &own, painter, widget);
+        }
+        break;
     case CE_MenuBarEmptyArea:
         if (l.menuBackground.isSet()) {
             const QRect bar = widget ? widget->rect() : option->rect;
