@@ -79,7 +79,7 @@ open_other_window()
 }
 
 # Copies the staged program into a folder of its own (it keeps sys.ini and its exports beside
-# itself) and starts it there. The office is kept out of its search path, so that the Word export
+# itself) and starts it there, with the module named by PROGRAM_PRELOAD preloaded if any. The office is kept out of its search path, so that the Word export
 # answers at once that no office is installed.
 start_program()
 {
@@ -88,7 +88,7 @@ start_program()
     cp -a "$dist" "$program"
     mkdir -p "$work/no-office"
     env -u QT_QPA_PLATFORM PATH="$work/no-office" LANG="${PROGRAM_LANG:-zh_CN.UTF-8}" LC_ALL= \
-        "$program/tarnivo" >"$work/program.log" 2>&1 &
+        LD_PRELOAD="${PROGRAM_PRELOAD:-}" "$program/tarnivo" >"$work/program.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
     FORM1=$(wait_window '^TarnivoV2\.1$' 30) || fail "the main window did not show: $(cat "$work/program.log")"
