@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -22,16 +21,7 @@ public:
             const auto now = std::chrono::system_clock::now().time_since_epoch();
             std::printf("painted %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
             std::fflush(stdout);
-            QTimer::singleShot(0, qApp, [] {
-                if (qEnvironmentVariableIsSet("SMAPS_DUMP")) {
-                    QFile f(QStringLiteral("/proc/self/smaps"));
-                    f.open(QIODevice::ReadOnly);
-                    QFile out(qEnvironmentVariable("SMAPS_DUMP"));
-                    out.open(QIODevice::WriteOnly);
-                    out.write(f.readAll());
-                }
-                QCoreApplication::quit();
-            });
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);
     }
