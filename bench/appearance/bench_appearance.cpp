@@ -1,7 +1,9 @@
 // Times the appearance work on the real main window: loading and applying each
-// shipped skin, and one hue change through the scroll bar (the style sheet of
-// the whole window is rebuilt and every control re-polished and repainted).
-// Prints figures; never fails.
+// shipped skin, and one hue change through the scroll bar (the look turned,
+// the palettes of the window given again, "color" written to sys.ini, and the
+// whole window repainted). Each figure is given as wall-clock time and as the
+// processor time of this thread, which a busy machine disturbs less.
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise. Prints figures; never fails.
 #include "appearance/Appearance.h"
 #include "appearance/AppearanceTables.h"
 #include "appearance/Skin.h"
@@ -10,32 +12,55 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
 
-struct Figures
+double nowMs(clockid_t clock)
 {
-    double median, best, worst;
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall-clock and thread processor time of repeated runs of one step.
+class Timings
+{
+public:
+    void start()
+    {
+        m_wall = nowMs(CLOCK_MONOTONIC);
+        m_cpu = nowMs(CLOCK_THREAD_CPUTIME_ID);
+    }
+    void stop()
+    {
+        m_walls.push_back(nowMs(CLOCK_MONOTONIC) - m_wall);
+        m_cpus.push_back(nowMs(CLOCK_THREAD_CPUTIME_ID) - m_cpu);
+    }
+    void print(const char *what) const
+    {
+        auto sorted = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        const auto wall = sorted(m_walls);
+        const auto cpu = sorted(m_cpus);
+        std::printf("%-46s median %6.2f ms (%6.2f-%6.2f)   CPU median %6.2f ms (%6.2f-%6.2f)  %zu runs\n", what,
+                    wall[wall.size() / 2], wall.front(), wall.back(), cpu[cpu.size() / 2], cpu.front(), cpu.back(),
+                    wall.size());
+    }
+
+private:
+    double m_wall = 0, m_cpu = 0;
+    std::vector<double> m_walls, m_cpus;
 };
-
-Figures summarise(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
-
-void print(const char *what, const Figures &f, size_t runs)
-{
-    std::printf("%-44s median %7.2f ms  best %7.2f ms  worst %7.2f ms  (%zu runs)\n", what, f.median, f.best, f.worst,
-                runs);
-}
 
 } // namespace
 
@@ -55,12 +80,13 @@ int main(int argc, char *argv[])
     QDir::setCurrent(folder.path());
 
     Form1 window(folder.path());
-    QElapsedTimer startTimer;
-    startTimer.start();
+    Timings startUp;
+    startUp.start();
     window.Load();
     window.show();
     QApplication::processEvents();
-    std::printf("start-up Load() + first paint with the shipped sys.ini: %.2f ms\n", startTimer.nsecsElapsed() / 1e6);
+    startUp.stop();
+    startUp.print("start-up Load() + first paint (shipped sys.ini)");
 
     auto *skin = window.findChild<Skin *>(QStringLiteral("Skin1"));
     auto *controller = window.findChild<AppearanceController *>();
@@ -70,37 +96,61 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    QElapsedTimer timer;
-    std::vector<double> selects;
+    Timings selects;
     for (int round = 0; round < 3; ++round) {
         for (const MenuSkin &item : kMenuSkins) {
-            timer.start();
+            selects.start();
             controller->SelectSkin(QString::fromUtf16(item.path));
             QApplication::processEvents();
-            selects.push_back(timer.nsecsElapsed() / 1e6);
+            selects.stop();
         }
     }
-    print("SelectSkin (load, apply, hue) + repaint", summarise(selects), selects.size());
+    selects.print("skin change: SelectSkin + repaint");
 
     for (const MenuSkin &item : {kMenuSkins[6], kMenuSkins[2]}) {
         controller->SelectSkin(QString::fromUtf16(item.path));
-        std::vector<double> hues;
+        QApplication::processEvents();
+        Timings hues, commands, paints;
         for (int position = 1; position <= 100; position += 3) {
-            timer.start();
+            hues.start();
+            commands.start();
             scroll->setValue(position);
+            commands.stop();
+            paints.start();
             QApplication::processEvents();
-            hues.push_back(timer.nsecsElapsed() / 1e6);
+            paints.stop();
+            hues.stop();
         }
-        const QByteArray label = "hue change via VScroll1 + repaint (" + QString::fromUtf16(item.item).toUtf8() + ")";
-        print(label.constData(), summarise(hues), hues.size());
+        const QByteArray name = QString::fromUtf16(item.item).toUtf8();
+        hues.print(("hue change via VScroll1 + repaint (" + name + ")").constData());
+        commands.print("  of it the command (hue, palettes, sys.ini)");
+        paints.print("  of it the repaint");
     }
 
-    std::vector<double> applies;
+    Timings applies;
     for (int i = 0; i < 20; ++i) {
-        timer.start();
+        applies.start();
         skin->SetHue((i % 2) ? 100 : 200);
-        applies.push_back(timer.nsecsElapsed() / 1e6);
+        applies.stop();
     }
-    print("SetHue alone (style sheet + palette, no paint)", summarise(applies), applies.size());
+    applies.print("SetHue alone (look turned, palettes)");
+
+    // What painting the whole window costs by itself, with a skin and in the plain look.
+    auto repaints = [&](const char *what) {
+        Timings t;
+        for (int i = 0; i < 20; ++i) {
+            for (QWidget *widget : window.findChildren<QWidget *>())
+                widget->update();
+            t.start();
+            QApplication::processEvents();
+            t.stop();
+        }
+        t.print(what);
+    };
+    repaints("whole window repainted, galaxy unchanged");
+    skin->LoadSkin(QString());
+    skin->ApplySkin(&window);
+    QApplication::processEvents();
+    repaints("whole window repainted, plain look");
     return 0;
 }

@@ -1,27 +1,69 @@
 #!/usr/bin/env bash
-# Start-up time and peak memory of the program's start beside a plain window,
-# alternating runs so both see the same machine. Usage: run-startup.sh [runs]
+# Start-up of the program's main window beside a plain Qt Widgets window with
+# the same widgets: time from process start to the first paint of the mapped
+# window, and peak resident memory. The two are alternated run by run, so both
+# see the same machine, and medians with their ranges are reported.
+#
+# Usage: run-startup.sh [runs] [program folder]
+# Runs on the X server in DISPLAY; without one it starts its own Xvfb.
+# QT_QPA_PLATFORM=offscreen in the environment measures without any X server.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-dist="$here/../dist/bench"
-runs="${1:-20}"
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-tmp="$(mktemp)"
-trap 'rm -f "$tmp"' EXIT
-declare -A total_ms peak_kb
-for name in form1 plain; do total_ms[$name]=0; peak_kb[$name]=0; done
+runs="${1:-12}"
+dist="${2:-$here/../dist}"
+bench="$dist/bench"
+tmp="$(mktemp -d)"
+xvfb=""
+cleanup() {
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+if [[ "${QT_QPA_PLATFORM:-}" != offscreen && -z "${DISPLAY:-}" ]]; then
+    for n in $(seq 90 130); do
+        [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb=$!
+        export DISPLAY=":$n"
+        break
+    done
+    for _ in $(seq 100); do [[ -e "/tmp/.X11-unix/X${DISPLAY#:}" ]] && break; sleep 0.05; done
+    export QT_QPA_PLATFORM=xcb
+fi
+
+# One warm-up run of each, so that both start from a warm file cache.
+for name in form1 plain; do "$bench/bench_startup_$name" >/dev/null 2>&1 || true; done
+
 for ((i = 0; i < runs; i++)); do
     for name in form1 plain; do
         start=$(date +%s%N)
-        /usr/bin/time -o "$tmp" -f "%M" "$dist/bench_startup_$name" >/dev/null 2>&1
-        kb=$(tail -n 1 "$tmp")
-        end=$(date +%s%N)
-        total_ms[$name]=$(( ${total_ms[$name]} + (end - start) / 1000 ))
-        (( kb > ${peak_kb[$name]} )) && peak_kb[$name]=$kb
+        /usr/bin/time -o "$tmp/rss" -f "%M %U %S" "$bench/bench_startup_$name" >"$tmp/out" 2>/dev/null
+        painted=$(awk '/^painted/ {print $2}' "$tmp/out")
+        echo $(( (painted - start) / 1000 )) >>"$tmp/$name.us"
+        tail -n 1 "$tmp/rss" | awk '{print $1}' >>"$tmp/$name.kb"
+        # Processor time of the whole run (to its exit), which a busy machine disturbs less.
+        tail -n 1 "$tmp/rss" | awk '{print ($2 + $3) * 1000}' >>"$tmp/$name.cpu"
     done
 done
+
+median() { sort -n "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+lowest() { sort -n "$1" | head -n 1; }
+highest() { sort -n "$1" | tail -n 1; }
+
+echo "platform ${QT_QPA_PLATFORM:-default}${DISPLAY:+ on $DISPLAY}, $runs runs each, alternated"
 for name in form1 plain; do
-    printf '%-6s mean %7.1f ms   peak RSS %6d KiB\n' "$name" "$(echo "${total_ms[$name]} / $runs / 1000" | bc -l)" "${peak_kb[$name]}"
+    printf '%-6s time median %6.1f ms (%5.1f-%5.1f)   peak RSS median %6.1f MB (%5.1f-%5.1f)\n' "$name" \
+        "$(echo "$(median "$tmp/$name.us") / 1000" | bc -l)" \
+        "$(echo "$(lowest "$tmp/$name.us") / 1000" | bc -l)" "$(echo "$(highest "$tmp/$name.us") / 1000" | bc -l)" \
+        "$(echo "$(median "$tmp/$name.kb") / 1024" | bc -l)" \
+        "$(echo "$(lowest "$tmp/$name.kb") / 1024" | bc -l)" "$(echo "$(highest "$tmp/$name.kb") / 1024" | bc -l)"
 done
-printf 'ratio time %.2f   memory %.2f\n' "$(echo "${total_ms[form1]} / ${total_ms[plain]}" | bc -l)" \
-    "$(echo "${peak_kb[form1]} / ${peak_kb[plain]}" | bc -l)"
+for name in form1 plain; do
+    printf '%-6s CPU time (user+sys, to exit) median %5.0f ms (%3.0f-%3.0f)\n' "$name" "$(median "$tmp/$name.cpu")" \
+        "$(lowest "$tmp/$name.cpu")" "$(highest "$tmp/$name.cpu")"
+done
+printf 'ratio of medians: time %.2f   memory %.2f   CPU time %.2f\n' \
+    "$(echo "$(median "$tmp/form1.us") / $(median "$tmp/plain.us")" | bc -l)" \
+    "$(echo "$(median "$tmp/form1.kb") / $(median "$tmp/plain.kb")" | bc -l)" \
+    "$(echo "$(median "$tmp/form1.cpu") / $(median "$tmp/plain.cpu")" | bc -l)"

@@ -2,7 +2,9 @@
 // catalogue and the stored skin), then quits after the first paint.
 #include "FirstPaint.h"
 #include "common/ProgramFolder.h"
+#include "common/QtTranslations.h"
 #include "common/Ui.h"
+#include "common/WindowPlacement.h"
 #include "sheet/Form1.h"
 #include "web/WebWindow.h"
 
@@ -14,12 +16,14 @@ int main(int argc, char *argv[])
     WebLookup::prepareApplication();
     QApplication app(argc, argv);
     Ui::installFontSubstitutions();
+    QtTranslations::install(QStringLiteral("qtbase"));
     // The staged program folder is the parent of bench/.
     const QString folder = QDir(ProgramFolder::current()).absoluteFilePath(QStringLiteral(".."));
     QDir::setCurrent(folder);
     Form1 window(folder);
     if (window.Load() != Form1::StartState::Normal)
         return 1;
+    WindowPlacement::centreOnScreen(&window);
     QuitAfterFirstPaint quit;
     window.installEventFilter(&quit);
     window.show();

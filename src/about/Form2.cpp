@@ -3,15 +3,14 @@
 #include "about/LinkLabel.h"
 #include "common/Author.h"
 #include "common/Ui.h"
+#include "common/WindowPlacement.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 
 // The pictures are compiled into this static library; their registration
@@ -140,15 +139,8 @@ void showAbout(QWidget *mainWindow)
         return;
     }
     open = new Form2;
-    QRect over;
-    if (mainWindow)
-        over = mainWindow->window()->frameGeometry();
-    else if (QScreen *screen = QGuiApplication::primaryScreen())
-        over = screen->availableGeometry();
-    if (over.isValid()) {
-        // Centred over the main window; QRect::center() rounds down, so take it from the sizes.
-        open->move(over.x() + (over.width() - open->width()) / 2, over.y() + (over.height() - open->height()) / 2);
-    }
+    // Centred over the main window, frame included.
+    WindowPlacement::centreOver(open, mainWindow ? mainWindow->window() : nullptr);
     open->show();
     open->raise();
     open->activateWindow();

@@ -1,59 +1,162 @@
 #include "appearance/Skin.h"
 
+#include "appearance/SkinLabel.h"
+#include "appearance/SkinStyle.h"
 #include "common/ProgramFolder.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
+#include <QGroupBox>
+#include <QHash>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QWidget>
+
+using SkinFile::Look;
 
 namespace {
 
-// Kept on a window the first time a skin is applied, so that "no skin" can
-// give it back exactly the palette and style sheet it had.
-constexpr char kPlainPalette[] = "skinPlainPalette";
-constexpr char kPlainSheet[] = "skinPlainStyleSheet";
+// What a widget had before a skin first dressed it, so that "no skin" can give
+// it back exactly: the palette roles it set itself, and for a label its font and fill.
+struct Plain
+{
+    QPalette palette;
+    QFont font;
+    bool fill = false;
+    bool marked = false; // carries the skin's background mark and filter
+};
+
+QHash<const QWidget *, Plain> &plains()
+{
+    static QHash<const QWidget *, Plain> map;
+    return map;
+}
+
+// Which skin each window was given to.
+QHash<const QWidget *, Skin *> &owners()
+{
+    static QHash<const QWidget *, Skin *> map;
+    return map;
+}
+
+// The skins in the order they were last shown, the latest at the end.
+QList<QPointer<Skin>> &shownOrder()
+{
+    static QList<QPointer<Skin>> order;
+    return order;
+}
 
 int turnOf(int hue)
 {
     return ((hue % 360) + 360) % 360;
 }
 
-// The widget that fills a main window under its menu bar: it paints its own
-// background, so the skin has to reach it as well.
-QWidget *clientOf(QWidget *window)
+// The kinds of widget a skin gives a palette (or font) of their own.
+enum class Kind { None, Window, Client, Frame, MenuBar, Menu, List, Label };
+
+Kind kindOf(const QWidget *widget)
 {
-    auto *main = qobject_cast<QMainWindow *>(window);
-    return main ? main->centralWidget() : nullptr;
+    if (qobject_cast<const SkinLabel *>(widget))
+        return Kind::Label;
+    if (qobject_cast<const QGroupBox *>(widget))
+        return Kind::Frame;
+    if (qobject_cast<const QMenuBar *>(widget))
+        return Kind::MenuBar;
+    if (qobject_cast<const QMenu *>(widget))
+        return Kind::Menu;
+    if (qobject_cast<const QDialog *>(widget) || owners().contains(widget))
+        return Kind::Window;
+    // The widget that fills a main window under its menu bar paints its own background.
+    if (const auto *main = qobject_cast<const QMainWindow *>(widget->parentWidget());
+        main && main->centralWidget() == widget)
+        return Kind::Client;
+    // The opened list of a drop-down list.
+    if (qobject_cast<const QAbstractItemView *>(widget) && widget->window() != widget &&
+        widget->window()->inherits("QComboBoxPrivateContainer"))
+        return Kind::List;
+    return Kind::None;
 }
 
-// The arrow of a styled drop-down list in the given colour, drawn once per
-// colour into a folder that lives as long as the program.
-QString arrowImage(const QColor &colour, bool up = false)
+void setRole(QPalette &palette, QPalette::ColorRole role, const QColor &colour)
 {
-    static QTemporaryDir folder;
-    if (!folder.isValid() || !colour.isValid())
-        return QString();
-    const QString path =
-        folder.filePath(QStringLiteral("arrow-%1-%2.png").arg(up ? u"up" : u"down", colour.name().mid(1)));
-    if (QFileInfo::exists(path))
-        return path;
-    QImage image(7, 4, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        const QPointF down[] = {{0, 0}, {7, 0}, {3.5, 4}};
-        const QPointF upward[] = {{0, 4}, {7, 4}, {3.5, 0}};
-        painter.drawPolygon(up ? upward : down, 3);
+    if (colour.isValid())
+        palette.setColor(role, colour);
+}
+
+// The roles a widget of the given kind takes under the look, over those the
+// window takes (SkinFile::palette).
+QPalette rolesOf(Kind kind, const Look &l, const QPalette &window)
+{
+    QPalette p = window;
+    switch (kind) {
+    case Kind::Frame:
+        setRole(p, QPalette::Window, (l.frameBackground.isSet() ? l.frameBackground : l.windowBackground).average());
+        setRole(p, QPalette::WindowText, l.labelText);
+        break;
+    case Kind::MenuBar:
+        setRole(p, QPalette::Window, l.menuBackground.average());
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            setRole(p, role, l.menuText);
+        setRole(p, QPalette::Highlight, l.menuSelection);
+        setRole(p, QPalette::HighlightedText, l.menuSelectionText);
+        break;
+    case Kind::Menu:
+        setRole(p, QPalette::Window, l.menuPopup);
+        setRole(p, QPalette::Base, l.menuPopup);
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            setRole(p, role, l.menuPopupText);
+        setRole(p, QPalette::Highlight, l.menuSelection);
+        setRole(p, QPalette::HighlightedText, l.menuSelectionText);
+        break;
+    case Kind::List:
+        setRole(p, QPalette::Base, l.listBackground);
+        setRole(p, QPalette::Window, l.listBackground);
+        setRole(p, QPalette::Text, l.listText);
+        setRole(p, QPalette::Highlight, l.listSelection);
+        setRole(p, QPalette::HighlightedText, l.listSelectionText);
+        break;
+    default:
+        break;
     }
-    return image.save(path, "PNG") ? path : QString();
+    return p;
+}
+
+// A label's font under the look: the plain one with what the skin sets.
+QFont labelFontOf(const Look &l, QFont font)
+{
+    if (!l.labelFont.isEmpty())
+        font.setFamily(l.labelFont);
+    if (l.labelSize > 0)
+        font.setPointSizeF(l.labelSize);
+    if (l.labelBold >= 0)
+        font.setBold(l.labelBold != 0);
+    if (l.labelItalic >= 0)
+        font.setItalic(l.labelItalic != 0);
+    return font;
+}
+
+// The plain palette, font and fill of a widget, noted before a skin first changes them.
+Plain &notePlain(QWidget *widget, Kind kind)
+{
+    auto found = plains().find(widget);
+    if (found != plains().end())
+        return *found;
+    Plain plain;
+    // Only what the widget set itself: the rest it takes from its parent, skinned or not.
+    if (widget->testAttribute(Qt::WA_SetPalette))
+        plain.palette = widget->palette();
+    if (kind == Kind::Label) {
+        plain.font = widget->font();
+        plain.fill = widget->autoFillBackground();
+    }
+    QObject::connect(widget, &QObject::destroyed, [widget] { plains().remove(widget); });
+    return *plains().insert(widget, plain);
 }
 
 } // namespace
@@ -61,6 +164,27 @@ QString arrowImage(const QColor &colour, bool up = false)
 Skin::Skin(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Skin1"));
+    // The window the engine sits on is its own from the start: it keeps the
+    // plain look until a skin is applied, whatever other windows show.
+    if (auto *widget = qobject_cast<QWidget *>(parent))
+        own(widget->window());
+}
+
+Skin::~Skin()
+{
+    owners().removeIf([this](const auto &entry) { return entry.value() == this; });
+    shownOrder().removeAll(QPointer<Skin>(this));
+}
+
+void Skin::own(QWidget *window)
+{
+    if (owners().value(window) == this)
+        return;
+    owners().insert(window, this);
+    connect(window, &QObject::destroyed, this, [this, window] {
+        if (owners().value(window) == this)
+            owners().remove(window);
+    });
 }
 
 QString Skin::programFolder() const
@@ -115,7 +239,7 @@ void Skin::LoadSkin(const QString &path)
     m_look = std::move(result.look);
 }
 
-std::optional<SkinFile::Look> Skin::shownLook() const
+std::optional<Look> Skin::shownLook() const
 {
     if (!m_look)
         return std::nullopt;
@@ -127,7 +251,8 @@ void Skin::ApplySkin(QWidget *window)
     if (!window)
         return;
     m_window = window;
-    applyTo(window);
+    own(window);
+    show();
 }
 
 void Skin::SetHue(int hue)
@@ -135,53 +260,133 @@ void Skin::SetHue(int hue)
     const bool changed = turnOf(hue) != turnOf(m_hue);
     m_hue = hue;
     if (changed && m_look && m_window)
-        applyTo(m_window);
+        show();
 }
 
-void Skin::applyTo(QWidget *window)
+Skin *Skin::skinFor(const QWidget *widget)
 {
-    // The window and, on a main window, its client area: each keeps the plain
-    // palette and style sheet it had before the first skin.
-    QWidget *client = clientOf(window);
-    for (QWidget *widget : {window, client}) {
-        if (widget && !widget->property(kPlainPalette).isValid()) {
-            widget->setProperty(kPlainPalette, QVariant::fromValue(widget->palette()));
-            widget->setProperty(kPlainSheet, widget->styleSheet());
-        }
+    if (!widget)
+        return nullptr;
+    const QWidget *window = widget->window();
+    for (;;) {
+        if (Skin *skin = owners().value(window))
+            return skin;
+        const QWidget *opener = window->parentWidget();
+        if (!opener)
+            break;
+        window = opener->window();
     }
-    auto plainPalette = [](QWidget *widget) { return widget->property(kPlainPalette).value<QPalette>(); };
-    const QString plainSheet = window->property(kPlainSheet).toString();
+    const QList<QPointer<Skin>> &order = shownOrder();
+    for (qsizetype i = order.size() - 1; i >= 0; --i)
+        if (order[i])
+            return order[i];
+    return nullptr;
+}
 
-    if (!m_look) {
-        window->setStyleSheet(plainSheet);
-        for (QWidget *widget : {window, client})
-            if (widget)
-                widget->setPalette(plainPalette(widget));
+const Look *Skin::lookFor(const QWidget *widget)
+{
+    const Skin *skin = skinFor(widget);
+    return skin && skin->m_drawn ? &*skin->m_drawn : nullptr;
+}
+
+void Skin::show()
+{
+    m_drawn = shownLook();
+    m_palettes.clear();
+    if (m_drawn) {
+        // Each kind's palette once, for all the widgets of that kind.
+        const QPalette window = SkinFile::palette(*m_drawn, QPalette());
+        for (int kind = 0; kind <= int(Kind::Label); ++kind)
+            m_palettes.append(rolesOf(Kind(kind), *m_drawn, window));
+        // The style goes in with the first skin; until then the program keeps its plain style.
+        SkinStyle::install();
+    }
+    shownOrder().removeAll(QPointer<Skin>(this));
+    shownOrder().append(this);
+    if (!m_window)
+        return;
+    dressAll(m_window);
+    // Open windows that are nobody's (the About box) follow the skin shown last.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != m_window && top->isVisible() && skinFor(top) == this)
+            dressAll(top);
+    }
+}
+
+void Skin::dressAll(QWidget *window)
+{
+    const QList<QWidget *> inside = window->findChildren<QWidget *>();
+    // Every plain palette is noted before the first one changes, as the others inherit from it.
+    notePlain(window, kindOf(window));
+    for (QWidget *widget : inside)
+        notePlain(widget, kindOf(widget));
+    // Inner widgets before the ones around them: a widget whose palette already
+    // holds the skin's colours stops the change of its parent from running on
+    // through everything inside it again.
+    for (auto it = inside.crbegin(); it != inside.crend(); ++it)
+        dress(*it);
+    dress(window);
+    // Frames, buttons and boxes are painted from the look, not only from their
+    // palettes: every one of them again, not just the window under them.
+    window->update();
+    for (QWidget *widget : inside)
+        widget->update();
+}
+
+void Skin::dress(QWidget *widget)
+{
+    const Kind kind = kindOf(widget);
+    if (kind == Kind::None)
+        return;
+    Plain &plain = notePlain(widget, kind);
+    if (!m_drawn) {
+        widget->setPalette(plain.palette);
+        if (kind == Kind::Label) {
+            widget->setFont(plain.font);
+            widget->setAutoFillBackground(plain.fill);
+        }
         return;
     }
-
-    const SkinFile::Look shown = SkinFile::rotated(*m_look, m_hue);
-    const QColor arrow = shown.buttonText.isValid() ? shown.buttonText : shown.editText;
-    QString sheet = SkinFile::styleSheet(shown, arrowImage(arrow), arrowImage(arrow, true));
-    if (!plainSheet.isEmpty())
-        sheet = plainSheet + u'\n' + sheet;
-
-    // The sheet reaches the window and its client area through these marks;
-    // they must be in place before the sheet is polished.
-    window->setProperty(SkinFile::kWindowProperty, true);
-    window->setAttribute(Qt::WA_StyledBackground, true);
-    if (client) {
-        client->setProperty(SkinFile::kClientProperty, true);
-        client->setAttribute(Qt::WA_StyledBackground, true);
+    const Look &l = *m_drawn;
+    if ((kind == Kind::Window || kind == Kind::Client) && !plain.marked) {
+        // The skin's window background is laid under these by the filter below.
+        plain.marked = true;
+        widget->setProperty(kind == Kind::Window ? SkinFile::kWindowProperty : SkinFile::kClientProperty, true);
+        widget->installEventFilter(this);
     }
-    // Re-polishing every control is the slow part: skip it when nothing changed.
-    if (window->styleSheet() != sheet)
-        window->setStyleSheet(sheet);
-    for (QWidget *widget : {window, client}) {
-        if (!widget)
-            continue;
-        const QPalette palette = SkinFile::palette(shown, plainPalette(widget));
-        if (widget->palette() != palette)
-            widget->setPalette(palette);
+    if (kind != Kind::Label) {
+        // The kind's roles first, then whatever else the widget set itself.
+        widget->setPalette(m_palettes.at(int(kind)).resolve(plain.palette));
+        return;
     }
+    // A label takes its colour from the frame or window it is on; the skin may give it a font and a fill.
+    widget->setFont(labelFontOf(l, plain.font));
+    if (l.labelBackground.isSet()) {
+        QPalette palette = plain.palette;
+        palette.setBrush(QPalette::Window, SkinStyle::brush(l.labelBackground, widget->rect()));
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(true);
+    } else {
+        widget->setPalette(plain.palette);
+        widget->setAutoFillBackground(plain.fill);
+    }
+}
+
+bool Skin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched->isWidgetType())
+        paintBackground(static_cast<QWidget *>(watched));
+    return QObject::eventFilter(watched, event);
+}
+
+void Skin::paintBackground(QWidget *widget)
+{
+    const auto plain = plains().constFind(widget);
+    if (plain == plains().cend() || !plain->marked)
+        return;
+    const Look *look = lookFor(widget);
+    if (!look || !look->windowBackground.isSet())
+        return;
+    QPainter painter(widget);
+    painter.fillRect(widget->rect(), SkinStyle::brush(look->windowBackground, widget->rect()));
 }

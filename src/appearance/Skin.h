@@ -2,7 +2,9 @@
 
 #include "appearance/SkinFile.h"
 
+#include <QList>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <optional>
@@ -12,6 +14,14 @@ class QWidget;
 // The skin engine: one instance per window (named "Skin1"), with three
 // operations: load a skin file, apply the loaded skin to a window, set a hue.
 //
+// A skin is drawn by the program's style (SkinStyle, one for the whole
+// application) together with palettes: the style asks which skin owns the
+// window a widget is in and paints frames, buttons, boxes, lists, the scroll
+// bar and the menus from that skin's colours and gradients; the palettes carry
+// the text and background colours. The dialogs a window opens (message boxes,
+// the Open Skin dialog, its menus and lists) take the skin of that window; a
+// window that is nobody's (the About box) takes the skin shown last.
+//
 // A path that names no readable skin (missing, a folder, empty, binary, larger
 // than SkinFile::kMaxBytes, or with any error in it) leaves the engine with no
 // skin, and applying it then gives the window its plain look back.
@@ -20,15 +30,16 @@ class Skin : public QObject
     Q_OBJECT
 public:
     explicit Skin(QObject *parent = nullptr);
+    ~Skin() override;
 
     // Backslashes count as folder separators. A relative path is looked up from
     // the current folder first, then from the program's folder.
     void LoadSkin(const QString &path);
-    // Style sheet and palette of the loaded skin, in the current hue, on window
-    // and everything in it; with no skin loaded, the window's plain look.
+    // The loaded skin, in the current hue, on window, everything in it and the
+    // dialogs it opens; with no skin loaded, their plain look.
     void ApplySkin(QWidget *window);
     // Turns every colour of the skin by hue degrees (0 and 360 give the skin's
-    // own colours) and applies the result again to the window last applied.
+    // own colours) and shows the result on the window last applied.
     void SetHue(int hue);
 
     // The folder a relative path falls back to; the running program's folder
@@ -49,10 +60,33 @@ public:
     // Where a skin path leads: the file found, or an empty text.
     static QString resolvePath(const QString &path, const QString &programFolder);
 
+    // The skin that draws widget: the one applied to its window, else to the
+    // window that opened it; for a window nobody opened, the skin shown last.
+    // Null when there is none: the widget keeps its plain look.
+    static Skin *skinFor(const QWidget *widget);
+    // What skinFor(widget) shows, or null for the plain look.
+    static const SkinFile::Look *lookFor(const QWidget *widget);
+    // Gives widget the palette (and, for a skinned label, the font) its kind
+    // takes under this skin, or its plain ones back when no skin is loaded.
+    void dress(QWidget *widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void applyTo(QWidget *window);
+    // Takes window as this skin's own.
+    void own(QWidget *window);
+    // Draws the skin in the current hue (or the plain look) on the window and
+    // on the windows that follow it.
+    void show();
+    // Dresses window and everything in it, and has it all painted again.
+    void dressAll(QWidget *window);
+    // Lays the skin's window background under a widget that carries it.
+    void paintBackground(QWidget *widget);
 
     std::optional<SkinFile::Look> m_look;
+    std::optional<SkinFile::Look> m_drawn; // what the window shows: m_look in the hue, as last applied
+    QList<QPalette> m_palettes;            // for m_drawn, by kind of widget
     int m_hue = 0;
     QString m_programFolder;
     QString m_loadedFile;

@@ -105,12 +105,8 @@ double relativeLuminance(const QColor &colour);
 // The look with every colour turned by the given degrees.
 Look rotated(const Look &look, int degrees);
 
-// The style sheet that draws the look. The window and, for a main window, its
-// central widget carry the dynamic properties named below so that the sheet
-// can reach them without knowing their class.
-// downArrow and upArrow, when given, are picture files for the arrows of the
-// drop-down lists and scroll bars (styled ones draw no arrows of their own).
-QString styleSheet(const Look &look, const QString &downArrow = QString(), const QString &upArrow = QString());
+// Marks on the widgets that carry a skin's window background (a window, a
+// main window's central widget, a dialog): the skin paints its gradient there.
 inline constexpr char kWindowProperty[] = "skinWindow";
 inline constexpr char kClientProperty[] = "skinClient";
 

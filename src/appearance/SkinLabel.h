@@ -2,9 +2,9 @@
 
 #include <QLabel>
 
-// A label whose look comes from its window's skin: the style sheet the skin
-// engine puts on the window reaches it by its class name (the SkinLabel rule:
-// text colour, background, font). Other code only reads and sets its caption.
+// A label whose look comes from its window's skin: its text colour from the
+// palette of the frame or window it is on, and the font and fill the skin
+// gives labels (see Skin::dress). Other code only reads and sets its caption.
 class SkinLabel : public QLabel
 {
     Q_OBJECT

@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
+#include <algorithm>
 
 namespace Ui {
 
@@ -11,13 +13,44 @@ namespace {
 
 // Installed CJK families, best first. fonts-wqy-zenhei is what the set-up installs.
 const QStringList kChineseFamilies = {
-    QStringLiteral("WenQuanYi Zen Hei"),
-    QStringLiteral("WenQuanYi Zen Hei Sharp"),
-    QStringLiteral("Noto Sans CJK SC"),
-    QStringLiteral("Noto Serif CJK SC"),
-    QStringLiteral("AR PL UMing CN"),
-    QStringLiteral("Droid Sans Fallback"),
+    QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("WenQuanYi Zen Hei Sharp"),
+    QStringLiteral("Noto Sans CJK SC"),  QStringLiteral("Noto Serif CJK SC"),
+    QStringLiteral("AR PL UMing CN"),    QStringLiteral("Droid Sans Fallback"),
 };
+
+// The Windows faces the windows ask for, each with the installed families that
+// stand in for it, best first.
+const QList<QStringList> &windowsFaces()
+{
+    static const QList<QStringList> faces = [] {
+        const QStringList chineseNames = {
+            QStringLiteral("宋体"),
+            QStringLiteral("SimSun"),
+            QStringLiteral("幼圆"),
+            QStringLiteral("YouYuan"),
+            QStringLiteral("楷体_GB2312"),
+            QStringLiteral("KaiTi_GB2312"),
+            QStringLiteral("黑体"),
+            QStringLiteral("文鼎ＰＯＰ－４"),
+            QStringLiteral("MS Sans Serif"),
+            QStringLiteral("Comic Sans MS"),
+            QStringLiteral("Copperplate Gothic Bold"),
+            QStringLiteral("Copperplate Gothic Light"),
+        };
+        // Western faces first fall back on DejaVu, then on the CJK family for the Chinese glyphs.
+        const QStringList western = {QStringLiteral("DejaVu Sans")};
+        QList<QStringList> list;
+        for (const QString &name : chineseNames) {
+            QStringList entry = {name};
+            if (name.startsWith(u'M') || name.startsWith(u'C'))
+                entry << western;
+            entry << kChineseFamilies;
+            list << entry;
+        }
+        return list;
+    }();
+    return faces;
+}
 
 // The width a window manager's title bar needs to show a title whole: the title in a bold face, beside
 // the window's icon and three buttons, each about as wide as the bar is high. Qt sizes a message box
@@ -34,22 +67,42 @@ int titleBarWidth(const QString &title)
 
 void installFontSubstitutions()
 {
-    const QStringList chineseNames = {
-        QStringLiteral("宋体"),       QStringLiteral("SimSun"),          QStringLiteral("幼圆"),
-        QStringLiteral("YouYuan"),    QStringLiteral("楷体_GB2312"),     QStringLiteral("KaiTi_GB2312"),
-        QStringLiteral("黑体"),       QStringLiteral("文鼎ＰＯＰ－４"), QStringLiteral("MS Sans Serif"),
-        QStringLiteral("Comic Sans MS"), QStringLiteral("Copperplate Gothic Bold"),
-        QStringLiteral("Copperplate Gothic Light"),
+    for (const QStringList &face : windowsFaces())
+        QFont::insertSubstitutions(face.first(), face.mid(1));
+}
+
+QString installedFamily(const QString &family)
+{
+    // Looked up once per name: asking the font system for a family it does not
+    // have costs a fallback search every time a font of that name is loaded.
+    static QHash<QString, QString> resolved;
+    if (const auto found = resolved.constFind(family); found != resolved.cend())
+        return *found;
+    static const QStringList installed = QFontDatabase::families();
+    // The installed family's own spelling (substitutes come back in lower case).
+    auto spelling = [](const QString &name) {
+        const auto it = std::find_if(installed.cbegin(), installed.cend(), [&](const QString &known) {
+            return known.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        return it == installed.cend() ? QString() : *it;
     };
-    // Western faces first fall back on DejaVu, then on the CJK family for the Chinese glyphs.
-    const QStringList western = {QStringLiteral("DejaVu Sans")};
-    for (const QString &name : chineseNames) {
-        QStringList subs;
-        if (name.startsWith(u'M') || name.startsWith(u'C'))
-            subs << western;
-        subs << kChineseFamilies;
-        QFont::insertSubstitutions(name, subs);
+    QString result = spelling(family);
+    if (result.isEmpty()) {
+        QStringList candidates;
+        for (const QStringList &face : windowsFaces())
+            if (face.first().compare(family, Qt::CaseInsensitive) == 0)
+                candidates << face.mid(1);
+        candidates << QFont::substitutes(family);
+        for (const QString &candidate : candidates) {
+            result = spelling(candidate);
+            if (!result.isEmpty())
+                break;
+        }
     }
+    if (result.isEmpty())
+        result = family;
+    resolved.insert(family, result);
+    return result;
 }
 
 bool hasChineseFont()
@@ -64,7 +117,7 @@ bool hasChineseFont()
 
 QFont windowsFont(const QString &family, qreal pointSize, bool bold, bool underline)
 {
-    QFont font(family);
+    QFont font(installedFamily(family));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setUnderline(underline);
@@ -89,4 +142,3 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, co
 }
 
 } // namespace Ui
-

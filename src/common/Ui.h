@@ -30,7 +30,12 @@ void installFontSubstitutions();
 // True when some installed font family covers Simplified Chinese.
 bool hasChineseFont();
 
-// A font by its Windows name and point size.
+// The installed family that shows a font asked for by its Windows name: the
+// name itself when it is installed, else the first installed stand-in. Each
+// name is resolved once.
+QString installedFamily(const QString &family);
+
+// A font by its Windows name and point size, in the installed family that stands in for that name.
 QFont windowsFont(const QString &family, qreal pointSize, bool bold = false, bool underline = false);
 
 // A colour written &H00BBGGRR.

@@ -31,6 +31,25 @@ auto step(const QString &source, const QString &detail, F &&body) -> decltype(bo
     }
 }
 
+// Reads one box as a number. A text that is no number of the kind asked for is
+// told as such; a number too large for it is told as out of range, with the range.
+template <typename F>
+auto reading(const QString &source, const QString &subject, const QString &kind, const QString &range, F &&body)
+    -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const CommandError &error) {
+        const QString detail = error.number() == CommandError::Overflow
+                                   ? QStringLiteral("%1超出范围，%2。").arg(subject, range)
+                                   : QStringLiteral("%1必须是一个%2。").arg(subject, kind);
+        throw error.withSource(source, detail);
+    }
+}
+
+const QString kInteger = QStringLiteral("整数");
+const QString kIntegerRange = QStringLiteral("必须在 -2147483648 到 2147483647 之间");
+
 } // namespace
 
 QString classAdviceFor(double perSetPrice)
@@ -58,21 +77,21 @@ CalculationOutcome Calculate(const ConfigurationSheet &sheet, CalculationValues 
     CalculationOutcome out;
     try {
         const QString quantityBox = QStringLiteral("Text1");
-        stored.Quantity = step(quantityBox, QStringLiteral("“数量”必须是一个整数。"),
-                               [&] { return NumberText::readInteger(sheet.quantity); });
+        stored.Quantity = reading(quantityBox, QStringLiteral("“数量”"), kInteger, kIntegerRange,
+                                  [&] { return NumberText::readInteger(sheet.quantity); });
 
         for (const ComponentCategory &category : componentCategories()) {
             const QString &text = sheet.price(category.position);
             qint32 &price = stored.RowPrices[size_t(category.position - 1)];
             price = text.isEmpty() ? 0
-                                   : step(category.priceBoxName(),
-                                          QStringLiteral("%1的价格必须是一个整数。").arg(rowName(category.position)),
-                                          [&] { return NumberText::readInteger(text); });
+                                   : reading(category.priceBoxName(),
+                                             QStringLiteral("%1的价格").arg(rowName(category.position)), kInteger,
+                                             kIntegerRange, [&] { return NumberText::readInteger(text); });
         }
 
         const QString discountBox = QStringLiteral("Combo1");
-        stored.Discount = step(discountBox, QStringLiteral("“折扣”必须是一个数字。"),
-                               [&] { return NumberText::readSingle(sheet.discount); });
+        stored.Discount = reading(discountBox, QStringLiteral("“折扣”"), QStringLiteral("数字"),
+                                  QStringLiteral("绝对值不能超过 3.402823E+38"), [&] { return NumberText::readSingle(sheet.discount); });
 
         const QString totalBox = QStringLiteral("Text28");
         const qint32 sum = step(totalBox, QStringLiteral("各项价格之和超出了可以计算的范围。"), [&] {

@@ -34,6 +34,8 @@ namespace {
 const QString kFirstRunText = QStringLiteral("没有找到 sys.ini\r创建一个吗?\r");
 const QString kFirstRunTitle = QStringLiteral("INI File Error");
 const QString kSimSun = QStringLiteral("宋体");
+const QString kModelColumn = QStringLiteral("品牌型号");
+const QString kPriceColumn = QStringLiteral("价格");
 
 // The active window border colour of the classic Windows scheme, the window's background.
 const QColor kWindowBackground(212, 208, 200);
@@ -77,9 +79,13 @@ public:
     }
 };
 
-QComboBox *makeCombo(QWidget *parent, const QString &name, QRect geometry)
+// An editable drop-down list: a model list, whose open list may be wider than
+// the box, or the discount list, whose open list is as wide as its box.
+enum class ListWidth { Wide, AsBox };
+
+QComboBox *makeCombo(QWidget *parent, const QString &name, QRect geometry, ListWidth width = ListWidth::Wide)
 {
-    auto *combo = new ModelList(parent);
+    auto *combo = width == ListWidth::Wide ? new ModelList(parent) : new QComboBox(parent);
     combo->setObjectName(name);
     combo->setEditable(true);
     // The lists hold the catalogue and nothing else: typing never adds an entry
@@ -103,6 +109,15 @@ QLineEdit *makeTextBox(QWidget *parent, const QString &name, QRect geometry, boo
         box->setFont(Ui::windowsFont(kSimSun, 9));
     box->setGeometry(geometry);
     return box;
+}
+
+// The name a screen reader gives a box or list. An editable list keeps the focus in its
+// text box, and on Linux reports its text as its own name, so the text box is named too.
+void nameForScreenReaders(QWidget *control, const QString &name)
+{
+    control->setAccessibleName(name);
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        combo->lineEdit()->setAccessibleName(name);
 }
 
 void setTextColour(QWidget *widget, const QColor &colour)
@@ -155,10 +170,10 @@ void Form1::buildSheet()
     const int modelHeaderLeft[2] = {2040, 2400};
     const int priceHeaderLeft[2] = {4200, 4560};
     for (int f = 0; f < 2; ++f) {
-        makeLabel(frames[f], QStringLiteral("SkinLabel1"), QStringLiteral("品牌型号"),
+        makeLabel(frames[f], QStringLiteral("SkinLabel1"), kModelColumn,
                   Ui::twipsRect(modelHeaderLeft[f], 240, 1095, 255))
             ->setProperty("index", f);
-        makeLabel(frames[f], QStringLiteral("SkinLabel2"), QStringLiteral("价格"),
+        makeLabel(frames[f], QStringLiteral("SkinLabel2"), kPriceColumn,
                   Ui::twipsRect(priceHeaderLeft[f], 240, 615, 255))
             ->setProperty("index", f);
     }
@@ -178,24 +193,34 @@ void Form1::buildSheet()
         makeLabel(frames[f], row.labelName(), QString::fromUtf16(row.label), Ui::twipsRect(120, top, row.labelWidth, 255));
         m_models[i] = makeCombo(frames[f], row.modelListName(), Ui::twipsRect(modelLeft[f], top, 2775, 300));
         m_prices[i] = makeTextBox(frames[f], row.priceBoxName(), Ui::twipsRect(priceLeft[f], top, 975, 270));
+        // A screen reader names each box by its row and column.
+        const QString rowLabel = QString::fromUtf16(row.label);
+        nameForScreenReaders(m_models[i], rowLabel + u' ' + kModelColumn);
+        nameForScreenReaders(m_prices[i], rowLabel + u' ' + kPriceColumn);
         chain(m_models[i]);
         chain(m_prices[i]);
     }
 
     QGroupBox *frame3 = makeFrame(client, QStringLiteral("Frame3"), QStringLiteral("总价"), Ui::twipsRect(120, 5520, 3135, 1935));
-    makeLabel(frame3, QStringLiteral("SkinLabel29"), QStringLiteral("数量"), Ui::twipsRect(240, 360, 855, 255));
+    SkinLabel *quantityLabel =
+        makeLabel(frame3, QStringLiteral("SkinLabel29"), QStringLiteral("数量"), Ui::twipsRect(240, 360, 855, 255));
     m_quantity = makeTextBox(frame3, QStringLiteral("Text1"), Ui::twipsRect(1200, 360, 1335, 270));
+    nameForScreenReaders(m_quantity, quantityLabel->caption());
     m_quantity->setText(SheetTexts::kQuantityStart);
     makeLabel(frame3, QStringLiteral("SkinLabel32"), QStringLiteral("套"), Ui::twipsRect(2640, 360, 375, 255));
-    makeLabel(frame3, QStringLiteral("SkinLabel30"), QStringLiteral("折扣"), Ui::twipsRect(240, 840, 735, 255));
-    m_discount = makeCombo(frame3, QStringLiteral("Combo1"), Ui::twipsRect(1200, 840, 1335, 300));
+    SkinLabel *discountLabel =
+        makeLabel(frame3, QStringLiteral("SkinLabel30"), QStringLiteral("折扣"), Ui::twipsRect(240, 840, 735, 255));
+    m_discount = makeCombo(frame3, QStringLiteral("Combo1"), Ui::twipsRect(1200, 840, 1335, 300), ListWidth::AsBox);
     m_discount->addItems({"10", "9", "8", "7", "6", "5"});
     m_discount->setEditText(SheetTexts::kDiscountStart);
+    nameForScreenReaders(m_discount, discountLabel->caption());
     setTextColour(m_discount, Ui::bgrColor(0x00FF0000));
     setTextColour(m_discount->lineEdit(), Ui::bgrColor(0x00FF0000));
     makeLabel(frame3, QStringLiteral("SkinLabel33"), QStringLiteral("折"), Ui::twipsRect(2640, 840, 375, 255));
-    makeLabel(frame3, QStringLiteral("SkinLabel31"), QStringLiteral("总体价格"), Ui::twipsRect(120, 1320, 975, 255));
+    SkinLabel *totalLabel =
+        makeLabel(frame3, QStringLiteral("SkinLabel31"), QStringLiteral("总体价格"), Ui::twipsRect(120, 1320, 975, 255));
     m_total = makeTextBox(frame3, QStringLiteral("Text28"), Ui::twipsRect(1200, 1320, 1335, 315), false);
+    nameForScreenReaders(m_total, totalLabel->caption());
     setTextColour(m_total, Ui::bgrColor(0x008080FF));
     makeLabel(frame3, QStringLiteral("SkinLabel34"), QStringLiteral("元"), Ui::twipsRect(2640, 1320, 375, 255));
     chain(m_quantity);
@@ -246,9 +271,11 @@ void Form1::buildSheet()
     m_skin = new Skin(this);
     m_appearance = new AppearanceController(this, m_skin, m_hueScroll, m_ini, this);
 
-    // The window's shortcuts win over the text boxes' own Ctrl+A / Ctrl+X.
-    for (QLineEdit *edit : findChildren<QLineEdit *>())
-        edit->installEventFilter(this);
+    // The menu's shortcuts come before any control's own use of the key (a list's
+    // or a box's Ctrl+A and Ctrl+X), whichever control has the focus. A list hands
+    // its keys to its text box directly, so the list itself is watched too.
+    for (QWidget *control : client->findChildren<QWidget *>())
+        control->installEventFilter(this);
 }
 
 void Form1::buildMenus()

@@ -1,6 +1,7 @@
 #include "web/BrowserModule.h"
 
 #include "common/ProgramFolder.h"
+#include "common/QtTranslations.h"
 #include "web/WebTesting.h"
 #include "web/WebWindow.h"
 
@@ -87,6 +88,9 @@ WebBrowserEngine *loadEngine(QString *error)
     QPluginLoader loader(ProgramFolder::filePath(folder, kBrowserModuleName));
     QObject *instance = loader.instance();
     engine = qobject_cast<WebBrowserEngine *>(instance);
+    // The browser's own menu and pages in the user's language.
+    if (engine)
+        QtTranslations::install(QStringLiteral("qtwebengine"));
     if (!engine) {
         *error = instance ? QStringLiteral("%1: not a browser module").arg(loader.fileName()) : loader.errorString();
         if (instance)

@@ -174,7 +174,7 @@ void AboutTest::layout()
     QVERIFY(label);
     QCOMPARE(label->text(), caption);
     QCOMPARE(label->geometry(), geometry);
-    QCOMPARE(label->font().family(), family);
+    QCOMPARE(label->font().family(), Ui::installedFamily(family));
     QCOMPARE(label->font().pointSizeF(), points);
     QCOMPARE(label->font().bold(), bold);
     QCOMPARE(label->font().underline(), underline);
@@ -205,7 +205,7 @@ void AboutTest::pictures()
     QVERIFY(exit);
     QCOMPARE(exit->text(), u"EXIT"_qs);
     QCOMPARE(exit->geometry(), QRect(256, 216, 41, 25));
-    QCOMPARE(exit->font().family(), u"Copperplate Gothic Light"_qs);
+    QCOMPARE(exit->font().family(), Ui::installedFamily(u"Copperplate Gothic Light"_qs));
     QVERIFY(exit->font().bold());
 
     for (const QString &name : {u"Homepage"_qs, u"Email"_qs}) {

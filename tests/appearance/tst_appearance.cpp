@@ -5,6 +5,7 @@
 #include "appearance/SkinLabel.h"
 #include "common/GbkText.h"
 #include "common/NumberText.h"
+#include "common/Ui.h"
 #include "settings/ModIni.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
@@ -15,6 +16,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
 #include <cmath>
@@ -99,7 +102,11 @@ struct Rig
     ~Rig() { QDir::setCurrent(previousCurrent); }
 
     QString stored(const QString &key) const { return storedText(folder, key); }
-    bool isPlain() const { return window.styleSheet().isEmpty() && window.palette() == plainPalette; }
+    // Nothing of a skin on the window: no look drawn on it, its own palette.
+    bool isPlain() const
+    {
+        return !Skin::lookFor(&window) && window.styleSheet().isEmpty() && window.palette() == plainPalette;
+    }
 
     TestFolder folder;
     QTemporaryDir elsewhere;
@@ -138,12 +145,16 @@ private slots:
     void applyStoredToSecondWindow();
     void relativePaths();
     void openSkinCancel();
+    void openSkinDialogTakesSkin();
     void openSkinChoose();
     void openSkinTooLongPath();
     void hueRotation_data();
     void hueRotation();
     void hueTurnsTheWindow();
     void skinLabelTakesLook();
+    void messageBoxTakesSkin_data();
+    void messageBoxTakesSkin();
+    void windowOfNobodyTakesLastSkin();
     void parser_data();
     void parser();
     void shippedSkins_data();
@@ -301,7 +312,8 @@ void TestAppearance::menuSkins()
     QCOMPARE(rig.skin->look()->name, name);
     QCOMPARE(rig.skin->loadedFile(),
              QFileInfo(rig.folder.filePath(QStringLiteral("Skins/") + name + ".skn")).absoluteFilePath());
-    QVERIFY(!rig.window.styleSheet().isEmpty());
+    QVERIFY(!rig.isPlain());
+    QCOMPARE(*Skin::lookFor(&rig.window), *rig.skin->look());
     QCOMPARE(rig.stored(QStringLiteral("color")), QStringLiteral("0"));
     QCOMPARE(rig.skin->hue(), 0);
 }
@@ -435,7 +447,8 @@ void TestAppearance::applyStoredToSecondWindow()
     QVERIFY(webSkin.isLoaded());
     QCOMPARE(webSkin.look()->name, QStringLiteral("Web-II"));
     QCOMPARE(webSkin.hue(), 90);
-    QVERIFY(!web.styleSheet().isEmpty());
+    QVERIFY(Skin::lookFor(&web));
+    QCOMPARE(web.palette().color(QPalette::WindowText), webSkin.shownLook()->windowText);
     QVERIFY(rig.isPlain()); // the main window is not touched
     QCOMPARE(rig.folder.readBytes(QStringLiteral("sys.ini")), before);
 }
@@ -473,7 +486,7 @@ void TestAppearance::openSkinCancel()
     rig.controller->RestoreAppearance();
     const QByteArray before = rig.folder.readBytes(QStringLiteral("sys.ini"));
     const QString current = QDir::currentPath();
-    const QString sheet = rig.window.styleSheet();
+    const QPalette palette = rig.window.palette();
 
     MessageBoxAnswerer answerer;
     QString title, filter;
@@ -493,8 +506,45 @@ void TestAppearance::openSkinCancel()
     QCOMPARE(answerer.count(), 0);
     QCOMPARE(rig.folder.readBytes(QStringLiteral("sys.ini")), before);
     QCOMPARE(QDir::currentPath(), current);
-    QCOMPARE(rig.window.styleSheet(), sheet);
+    QCOMPARE(rig.window.palette(), palette);
+    QCOMPARE(Skin::lookFor(&rig.window)->name, QStringLiteral("metallic"));
     QCOMPARE(rig.skin->look()->name, QStringLiteral("metallic"));
+}
+
+// The Open Skin dialog is drawn in the skin and hue of the window it is opened
+// over, down to its buttons and boxes.
+void TestAppearance::openSkinDialogTakesSkin()
+{
+    Rig rig({QStringLiteral("[Message to Display]"), QStringLiteral("skin=Skins\\galaxy.skn"),
+             QStringLiteral("color=0.5")});
+    rig.controller->RestoreAppearance();
+    const Look shown = *rig.skin->shownLook();
+    QCOMPARE(rig.skin->hue(), 180);
+    MessageBoxAnswerer answerer;
+    const Look *seen = nullptr;
+    QPalette dialogPalette, buttonPalette;
+    QImage shot;
+    answerer.setOtherModalHandler([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            seen = Skin::lookFor(dialog);
+            dialogPalette = dialog->palette();
+            shot = dialog->grab().toImage();
+            dialog->reject();
+        }
+    });
+    rig.controller->OtherSkins();
+    QVERIFY(seen);
+    QCOMPARE(*seen, shown);
+    QCOMPARE(dialogPalette.color(QPalette::Window), shown.windowBackground.average());
+    QCOMPARE(dialogPalette.color(QPalette::WindowText), shown.windowText);
+    QCOMPARE(dialogPalette.color(QPalette::Base), shown.editBackground.average());
+    QCOMPARE(dialogPalette.color(QPalette::ButtonText), shown.buttonText);
+    // The skin's window gradient under the dialog: its first colour along the top edge.
+    const QColor top = shot.pixelColor(shot.width() / 2, 0);
+    const QColor first = shown.windowBackground.stops.first();
+    QVERIFY2(std::abs(top.red() - first.red()) <= 10 && std::abs(top.green() - first.green()) <= 10 &&
+                 std::abs(top.blue() - first.blue()) <= 10,
+             qPrintable(top.name() + QStringLiteral(" against ") + first.name()));
 }
 
 void TestAppearance::openSkinChoose()
@@ -594,22 +644,24 @@ void TestAppearance::hueTurnsTheWindow()
 {
     Rig rig;
     rig.controller->SelectSkin(QStringLiteral("Skins\\green.skn"));
-    const QString own = rig.window.styleSheet();
+    const Look own = *Skin::lookFor(&rig.window);
     const QPalette ownPalette = rig.window.palette();
     const Look look = *rig.skin->look();
 
     rig.skin->SetHue(120);
-    QVERIFY(rig.window.styleSheet() != own);
+    QVERIFY(*Skin::lookFor(&rig.window) != own);
+    QVERIFY(rig.window.palette() != ownPalette);
     QCOMPARE(rig.skin->shownLook()->frameTitleBackground.stops.first(),
              SkinFile::rotateHue(look.frameTitleBackground.stops.first(), 120));
-    QVERIFY(rig.window.styleSheet().contains(SkinFile::rotateHue(look.labelText, 120).name()));
+    QCOMPARE(Skin::lookFor(&rig.window)->labelText, SkinFile::rotateHue(look.labelText, 120));
+    QCOMPARE(rig.window.palette().color(QPalette::WindowText), SkinFile::rotateHue(look.windowText, 120));
 
     rig.skin->SetHue(360);
     QCOMPARE(*rig.skin->shownLook(), look);
-    QCOMPARE(rig.window.styleSheet(), own);
+    QCOMPARE(*Skin::lookFor(&rig.window), own);
     QCOMPARE(rig.window.palette(), ownPalette);
     rig.skin->SetHue(0);
-    QCOMPARE(rig.window.styleSheet(), own);
+    QCOMPARE(*Skin::lookFor(&rig.window), own);
     QCOMPARE(rig.skin->hue(), 0);
 }
 
@@ -636,6 +688,113 @@ void TestAppearance::skinLabelTakesLook()
     QCOMPARE(colourOf(rig.label), SkinFile::rotateHue(QColor(0x20, 0x40, 0x60), 120).name());
     // The central widget is reached by the window's background.
     QVERIFY(rig.client->property(SkinFile::kClientProperty).toBool());
+}
+
+void TestAppearance::messageBoxTakesSkin_data()
+{
+    QTest::addColumn<QString>("path"); // empty: no skin
+    QTest::addColumn<int>("hue");
+    QTest::newRow("metallic") << "Skins\\metallic.skn" << 0;
+    QTest::newRow("galaxy") << "Skins\\galaxy.skn" << 0;
+    QTest::newRow("galaxy, hue 180") << "Skins\\galaxy.skn" << 180;
+    QTest::newRow("no skin") << "" << 0;
+}
+
+// A message box the window opens is drawn in the window's skin and hue: its
+// background is the skin's window gradient, its text the skin's text colour,
+// its button the skin's button; with no skin it is plain.
+void TestAppearance::messageBoxTakesSkin()
+{
+    QFETCH(QString, path);
+    QFETCH(int, hue);
+    Rig rig;
+    rig.controller->SelectSkin(path);
+    rig.skin->SetHue(hue);
+    QCOMPARE(rig.skin->isLoaded(), !path.isEmpty());
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+
+    QImage box, button;
+    QPalette boxPalette, labelPalette;
+    bool skinned = true;
+    bool buttonFocused = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible())
+            return;
+        poll.stop();
+        skinned = Skin::lookFor(shown) != nullptr;
+        boxPalette = shown->palette();
+        if (auto *label = shown->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            labelPalette = label->palette();
+        box = shown->grab().toImage();
+        button = shown->button(QMessageBox::Ok)->grab().toImage();
+        buttonFocused = shown->button(QMessageBox::Ok)->hasFocus();
+        shown->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    Ui::showMessage(&rig.window, QStringLiteral("文档已建立：C:\\配置.txt"), Ui::kProgramTitle);
+    QVERIFY(!box.isNull());
+
+    auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 10 && std::abs(a.green() - b.green()) <= 10 &&
+               std::abs(a.blue() - b.blue()) <= 10;
+    };
+    auto check = [&](const QColor &seen, const QColor &expected, const char *what) {
+        QVERIFY2(near(seen, expected), qPrintable(QStringLiteral("%1: %2, expected %3")
+                                                      .arg(QLatin1String(what), seen.name(), expected.name())));
+    };
+    if (path.isEmpty()) {
+        QVERIFY(!skinned);
+        QCOMPARE(boxPalette, QApplication::palette(QStringLiteral("QMessageBox").toLatin1().constData()));
+        check(box.pixelColor(1, 1), boxPalette.color(QPalette::Window), "plain background");
+        return;
+    }
+    QVERIFY(skinned);
+    const Look look = SkinFile::rotated(*rig.skin->look(), hue);
+    QCOMPARE(boxPalette.color(QPalette::WindowText), look.windowText);
+    QCOMPARE(boxPalette.color(QPalette::Window), look.windowBackground.average());
+    QCOMPARE(labelPalette.color(QPalette::WindowText), look.windowText);
+    QCOMPARE(boxPalette.color(QPalette::ButtonText), look.buttonText);
+    // The gradient runs from its first colour at the top to its last at the bottom.
+    check(box.pixelColor(1, 0), look.windowBackground.stops.first(), "background at the top");
+    check(box.pixelColor(1, box.height() - 1), look.windowBackground.stops.last(), "background at the bottom");
+    // The button's middle colour halfway down, inside its border.
+    const QList<QColor> &face = look.buttonBackground.stops;
+    const QColor middle = face.size() % 2 ? face[face.size() / 2] : look.buttonBackground.average();
+    check(button.pixelColor(4, button.height() / 2), middle, "button face");
+    check(button.pixelColor(0, button.height() / 2), buttonFocused ? look.editFocus : look.buttonBorder,
+          "button border");
+}
+
+// A window nobody opened and with no engine of its own (the About box) has its
+// buttons drawn in the skin shown last, and in the plain look once that is gone.
+void TestAppearance::windowOfNobodyTakesLastSkin()
+{
+    Rig rig;
+    rig.controller->SelectSkin(QStringLiteral("Skins\\green.skn"));
+    rig.skin->SetHue(120);
+    QWidget stray;
+    auto *button = new QPushButton(QStringLiteral("EXIT"), &stray);
+    button->setGeometry(10, 10, 60, 25);
+    stray.resize(80, 45);
+    stray.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stray));
+    const Look shown = *rig.skin->shownLook();
+    QCOMPARE(*Skin::lookFor(button), shown);
+    const QList<QColor> &face = shown.buttonBackground.stops;
+    QCOMPARE(face.size(), 3);
+    QColor seen = button->grab().toImage().pixelColor(4, button->height() / 2);
+    QVERIFY2(std::abs(seen.red() - face[1].red()) <= 10 && std::abs(seen.green() - face[1].green()) <= 10 &&
+                 std::abs(seen.blue() - face[1].blue()) <= 10,
+             qPrintable(seen.name() + QStringLiteral(" against ") + face[1].name()));
+
+    rig.controller->SelectSkin(QString());
+    QVERIFY(!Skin::lookFor(button));
+    seen = button->grab().toImage().pixelColor(4, button->height() / 2);
+    QVERIFY2(std::abs(seen.green() - face[1].green()) > 10 || std::abs(seen.red() - face[1].red()) > 10,
+             qPrintable(seen.name()));
 }
 
 void TestAppearance::parser_data()

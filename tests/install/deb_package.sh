@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack in a scratch folder and checks it: control fields and
-# dependencies, contents and ownership, lintian without errors (its other remarks are printed), and
-# the unpacked package starting with the catalogue.
+# dependencies, no maintainer scripts, contents and ownership, the licence, hardened binaries, lintian
+# with no tag at warning level or above but initial-upload-closes-no-bugs, and the unpacked package
+# starting with the catalogue.
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
@@ -30,8 +31,14 @@ required=(fonts-wqy-zenhei libc6 libqt6core6 libqt6gui6 libqt6widgets6)
 for package in "${required[@]}"; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
-[[ $depends != *libreoffice-writer* ]] || fail "LibreOffice Writer must not be a hard dependency"
-[[ $(control Recommends) == *libreoffice-writer* ]] || fail "Recommends lacks libreoffice-writer"
+recommends=$(control Recommends)
+for package in libreoffice-writer qt6-translations-l10n; do
+    [[ $depends != *$package* ]] || fail "$package must not be a hard dependency"
+    [[ ", $recommends," == *", $package,"* ]] || fail "Recommends lacks $package: $recommends"
+done
+# The program's modules are private, loaded by path: nothing for ldconfig, no maintainer scripts.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$' || true)
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 
 step "dpkg-deb --contents"
 dpkg-deb --contents "$deb" | tee "$work/contents"
@@ -50,18 +57,80 @@ if awk '{ print $2 }' "$work/contents" | grep -v '^root/root$'; then
     fail "files not owned by root"
 fi
 
+dpkg-deb -x "$deb" "$work/root"
+
+step "the licence"
+# debian/copyright gives the whole source the MIT licence of LICENSE, word for word, and the same
+# copyright holder; the metainfo keeps its own.
+copyright=$work/root/usr/share/doc/tarnivo/copyright
+# The fields of the paragraph of the copyright file whose first line is $1, continuation lines as
+# they are.
+paragraph()
+{
+    awk -v first="$1" 'start && $0 == first { inside = 1 } /^$/ { inside = 0 } inside { print } { start = /^$/ }
+        BEGIN { start = 1 }' "$copyright"
+}
+all=$(paragraph 'Files: *')
+grep -qx 'License: MIT' <<<"$all" || fail "debian/copyright does not give Files: * the MIT licence"
+holder=$(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")
+[ -n "$holder" ] || fail "LICENSE names no copyright holder"
+grep -qx "Copyright: $holder" <<<"$all" || fail "debian/copyright's Files: * is not \"$holder\""
+grep -qx 'License: CC0-1.0' <<<"$(paragraph 'Files: packaging/net.tarnivo.Tarnivo.metainfo.xml')" ||
+    fail "debian/copyright lost the metainfo's CC0-1.0"
+diff <(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE") \
+    <(paragraph 'License: MIT' | sed -e 1d -e 's/^ //' -e 's/^\.$//') >&2 ||
+    fail "the MIT text in debian/copyright differs from LICENSE"
+
+step "hardened binaries"
+# Each ELF file of the package: a stack protector; lintian below checks relro, bind-now, PIE and
+# the .comment sections. The checked string and memory functions leave no trace in a binary whose
+# calls have no size known at compile time, so their flag is checked where the binaries were built.
+elf_files=()
+while IFS= read -r -d '' file; do
+    [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' \n')" = 7f454c46 ] && elf_files+=("$file")
+done < <(find "$work/root" -type f -print0)
+[ ${#elf_files[@]} -ge 1 ] || fail "no ELF file in the package"
+for file in "${elf_files[@]}"; do
+    echo "${file#"$work/root"}"
+    grep -q ' UND __stack_chk_fail' <<<"$(readelf --dyn-syms -W "$file")" || fail "$file is built without a stack protector"
+done
+commands=$(grep -c '"command":' "$build/compile_commands.json")
+[ "$commands" -gt 0 ] || fail "no compile command in $build/compile_commands.json"
+for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong; do
+    with=$(grep '"command":' "$build/compile_commands.json" | grep -c -- " $flag ")
+    [ "$with" = "$commands" ] || fail "$with of $commands sources are compiled with $flag"
+done
+
 step "lintian"
+# All it has to say, experimental and pedantic tags and overrides included, so that the overrides
+# are checked to be in use.
 status=0
-lintian --fail-on error --tag-display-limit 0 --display-info "$deb" >"$work/lintian" 2>&1 || status=$?
+lintian --display-experimental --pedantic --display-info --show-overrides --tag-display-limit 0 "$deb" \
+    >"$work/lintian" 2>&1 || status=$?
 cat "$work/lintian"
-case $status in
-0) ;;
-1) fail "lintian reports errors" ;;
-*) fail "lintian could not check the package (status $status)" ;;
-esac
+[ $status = 0 ] || [ $status = 2 ] || fail "lintian could not check the package (status $status)"
+# The level of each tag: from its letter, or for an experimental one (X:) from its description.
+tags=$(sed -n 's/^\([EWIPX]\): tarnivo[^:]*: \([^ ]*\).*/\1 \2/p' "$work/lintian" | sort -u)
+while read -r letter tag; do
+    [ -n "$tag" ] || continue
+    case $letter in
+    E) level=error ;;
+    W) level=warning ;;
+    I) level=info ;;
+    P) level=pedantic ;;
+    X) level=$(lintian-explain-tags "$tag" | sed -n 's/^N: *Visibility: //p') ;;
+    esac
+    [ -n "$level" ] || fail "lintian gives no level for $tag"
+    case $level:$tag in
+    *:initial-upload-closes-no-bugs) ;;
+    error:* | warning:*) fail "lintian: $tag ($level)" ;;
+    # Fixed for good whatever their level: hardening, unneeded sections, stale overrides.
+    *:hardening-* | *:binary-has-unneeded-section | *:unused-override) fail "lintian: $tag ($level)" ;;
+    esac
+done <<<"$tags"
+grep -q '^O: tarnivo: executable-in-usr-lib ' "$work/lintian" || fail "the executable-in-usr-lib override is not used"
 
 step "the unpacked package starts with the catalogue"
-dpkg-deb -x "$deb" "$work/root"
 run_probe "$work/root/usr/bin/tarnivo" "$work/report" HOME="$work/home" XDG_DATA_HOME="$work/data"
 check_main_window "$work/report" "$work/data/tarnivo" "$work/root/usr/lib/tarnivo/sys.ini"
 

@@ -39,7 +39,13 @@ appstreamcli validate-tree --no-net "$prefix" >&2 || fail "appstreamcli validate
 for element in id name summary description metadata_license project_license launchable content_rating releases; do
     grep -q "<$element[ >/]" "$metainfo" || fail "the metainfo has no <$element>"
 done
-id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+element()
+{
+    sed -n "s:.*<$1>\(.*\)</$1>.*:\1:p" "$metainfo"
+}
+[ "$(element project_license)" = MIT ] || fail "project_license is $(element project_license), the project's is MIT"
+[ "$(element metadata_license)" = CC0-1.0 ] || fail "metadata_license is $(element metadata_license)"
+id=$(element id)
 [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "metainfo file name and id $id differ"
 grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $(basename "$desktop")"

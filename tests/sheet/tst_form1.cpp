@@ -4,6 +4,8 @@
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -73,6 +75,8 @@ private slots:
     void clearAfterCalculationAndTyping();
     void shortcutsRunTheirCommands_data();
     void shortcutsRunTheirCommands();
+    void discountListOpensAsWideAsItsBox();
+    void accessibleNames();
     void tabOrderRowByRow();
     void typingNeverAddsAnEntry();
 };
@@ -246,9 +250,11 @@ void TestForm1::menus()
     QCOMPARE(colours[10], QStringLiteral("c9:9#主题颜色"));
 
     // Fonts and colours the sheet asks for.
-    QCOMPARE(w.findChild<QPushButton *>("Command1")->font().family(), QStringLiteral("幼圆"));
+    QCOMPARE(w.findChild<QPushButton *>("Command1")->font().family(),
+             Ui::installedFamily(QStringLiteral("幼圆")));
     QCOMPARE(w.findChild<QPushButton *>("Command1")->font().pointSizeF(), 15.0);
-    QCOMPARE(w.findChild<QLabel *>("SkinLabel3")->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(w.findChild<QLabel *>("SkinLabel3")->font().family(),
+             Ui::installedFamily(QStringLiteral("MS Sans Serif")));
     QCOMPARE(w.findChild<QComboBox *>("Combo1")->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 255));
     QCOMPARE(w.findChild<QLineEdit *>("Text28")->palette().color(QPalette::Text), QColor(255, 128, 128));
     QCOMPARE(w.findChild<QScrollBar *>("VScroll1")->maximum(), 100);
@@ -359,25 +365,41 @@ void TestForm1::shortcutsRunTheirCommands_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("action");
-    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << "cx";
-    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << "word";
-    QTest::newRow("Ctrl+T") << int(Qt::Key_T) << "txt";
-    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << "about";
-    QTest::newRow("Ctrl+X") << int(Qt::Key_X) << "tc";
+    QTest::addColumn<QString>("focus");
+    const std::pair<int, const char *> shortcuts[] = {
+        {Qt::Key_S, "cx"}, {Qt::Key_W, "word"}, {Qt::Key_T, "txt"}, {Qt::Key_A, "about"}, {Qt::Key_X, "tc"},
+    };
+    // A price box, a model list, the discount list and a button: where Ctrl+A and Ctrl+X
+    // would otherwise select and cut. Exit comes last: once it has ended the event loop,
+    // no modal box of a later case could run.
+    for (const auto &[key, action] : shortcuts) {
+        for (const char *focus : {"Text2", "Combo2", "Combo1", "Command1"}) {
+            QTest::addRow("Ctrl+%c in %s", char(key), focus) << key << QString::fromLatin1(action)
+                                                             << QString::fromLatin1(focus);
+        }
+    }
 }
 
 void TestForm1::shortcutsRunTheirCommands()
 {
     QFETCH(int, key);
     QFETCH(QString, action);
+    QFETCH(QString, focus);
     TestFolder folder;
     Form1 w(folder.path());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.activateWindow();
-    auto *price = w.findChild<QLineEdit *>("Text2");
-    price->setFocus();
-    price->setText("123");
+    auto *control = w.findChild<QWidget *>(focus);
+    QVERIFY(control);
+    const bool holdsText = !qobject_cast<QPushButton *>(control);
+    if (holdsText)
+        setText(w, focus, "9");
+    control->setFocus();
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        combo->lineEdit()->selectAll();
+    else if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->selectAll();
     auto *item = w.findChild<QAction *>(action);
     QVERIFY(item);
     // The browser and the office are heavy and have tests of their own: here only the
@@ -386,10 +408,10 @@ void TestForm1::shortcutsRunTheirCommands()
         disconnect(item, &QAction::triggered, nullptr, nullptr);
     QSignalSpy fired(item, &QAction::triggered);
     MessageBoxAnswerer boxes;
-    // Inside a text box too, where Ctrl+A and Ctrl+X would otherwise select and cut.
-    QTest::keyClick(price, Qt::Key(key), Qt::ControlModifier);
+    QTest::keyClick(control, Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(fired.count(), 1);
-    QCOMPARE(price->text(), QStringLiteral("123"));
+    if (holdsText)
+        QCOMPARE(text(w, focus), QStringLiteral("9"));
     if (action == "txt") {
         QVERIFY(folder.exists(QStringLiteral("电脑配置单.txt")));
         QCOMPARE(boxes.count(), 1);
@@ -404,6 +426,63 @@ void TestForm1::shortcutsRunTheirCommands()
     } else if (action == "tc") {
         QVERIFY(!w.isVisible()); // Exit closes every window
     }
+}
+
+void TestForm1::discountListOpensAsWideAsItsBox()
+{
+    TestFolder folder;
+    folder.copyShippedIni();
+    Form1 w(folder.path());
+    w.Load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The model lists open wider than their box, for their long names; the discount list does not.
+    for (const char *name : {"Combo1", "Combo2"}) {
+        auto *combo = w.findChild<QComboBox *>(name);
+        combo->showPopup();
+        QWidget *popup = combo->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        if (QLatin1String(name) == "Combo1")
+            QCOMPARE(popup->width(), combo->width());
+        else
+            QVERIFY2(popup->width() > combo->width() + 100, qPrintable(QString::number(popup->width())));
+        combo->hidePopup();
+    }
+}
+
+void TestForm1::accessibleNames()
+{
+    TestFolder folder;
+    Form1 w(folder.path());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // What a screen reader reads for each box and list: its row and column.
+    QHash<QString, QString> expected = {
+        {"Text1", "数量"}, {"Combo1", "折扣"}, {"Text28", "总体价格"},
+    };
+    for (const ComponentCategory &row : componentCategories()) {
+        expected.insert(row.modelListName(), QString::fromUtf16(row.label) + u" 品牌型号"_qs);
+        expected.insert(row.priceBoxName(), QString::fromUtf16(row.label) + u" 价格"_qs);
+    }
+    QCOMPARE(expected.value("Combo2"), QStringLiteral("CPU 品牌型号"));
+    QCOMPARE(expected.value("Text7"), QStringLiteral("显卡 价格"));
+    QCOMPARE(expected.size(), 55);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        auto *control = w.findChild<QWidget *>(it.key());
+        QVERIFY2(control, qPrintable(it.key()));
+        QCOMPARE(control->accessibleName(), it.value());
+        // An editable list has the focus in its text box, and on Linux gives its text as its
+        // name: the reader hears the name of the text box.
+        auto *combo = qobject_cast<QComboBox *>(control);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(combo ? combo->lineEdit() : control);
+        QVERIFY2(accessible, qPrintable(it.key()));
+        QCOMPARE(accessible->text(QAccessible::Name), it.value());
+    }
+    // Labels, buttons and menu items are read by their captions.
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.findChild<QPushButton *>("Command1"))->text(QAccessible::Name),
+             QStringLiteral("计算"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.findChild<QLabel *>("Label31"))->text(QAccessible::Name),
+             kClassStart);
 }
 
 void TestForm1::tabOrderRowByRow()

@@ -132,19 +132,27 @@ void TestSheetCore::failures_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("totalWritten");
     QTest::addColumn<bool>("classWritten");
-    QTest::newRow("empty quantity") << "" << "" << "10" << 13 << "Text1" << false << false;
-    QTest::newRow("quantity letters") << "" << "two" << "10" << 13 << "Text1" << false << false;
-    QTest::newRow("price not a number") << "4=12abc" << "1" << "10" << 13 << "Text5" << false << false;
-    QTest::newRow("price of blanks") << "26= " << "1" << "10" << 13 << "Text27" << false << false;
-    QTest::newRow("price out of range") << "2=3000000000" << "1" << "10" << 6 << "Text3" << false << false;
-    QTest::newRow("empty discount") << "" << "1" << "" << 13 << "Combo1" << false << false;
-    QTest::newRow("sum overflows") << "3=2147483647,4=1" << "1" << "10" << 6 << "Text28" << false << false;
-    QTest::newRow("product overflows") << "3=1073741824" << "2" << "10" << 6 << "Text1" << false << false;
-    QTest::newRow("total overflows") << "3=2147483647" << "1" << "11" << 6 << "Text28" << false << false;
-    QTest::newRow("quantity 0") << "3=100" << "0" << "10" << 11 << "Text1" << true << false;
-    QTest::newRow("cpu -1") << "1=-1" << "1" << "10" << 11 << "Text2" << true << true;
-    QTest::newRow("graphics -1") << "6=-1" << "1" << "10" << 11 << "Text7" << true << true;
-    QTest::newRow("cpu +1 overflows") << "1=2147483647,3=-10" << "1" << "10" << 6 << "Text2" << true << true;
+    // What the second line of the report says: the box or row it names, and why.
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("empty quantity") << "" << "" << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_qs;
+    QTest::newRow("quantity letters") << "" << "two" << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_qs;
+    QTest::newRow("price not a number") << "4=12abc" << "1" << "10" << 13 << "Text5" << false << false << u"“内存”的价格必须是一个整数。"_qs;
+    QTest::newRow("price of blanks") << "26= " << "1" << "10" << 13 << "Text27" << false << false << u"“集线器/交换机”的价格必须是一个整数。"_qs;
+    QTest::newRow("price out of range") << "2=3000000000" << "1" << "10" << 6 << "Text3" << false << false << u"“CPU风扇”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_qs;
+    QTest::newRow("empty discount") << "" << "1" << "" << 13 << "Combo1" << false << false << u"“折扣”必须是一个数字。"_qs;
+    QTest::newRow("sum overflows") << "3=2147483647,4=1" << "1" << "10" << 6 << "Text28" << false << false << u"各项价格之和超出了可以计算的范围。"_qs;
+    QTest::newRow("product overflows") << "3=1073741824" << "2" << "10" << 6 << "Text1" << false << false << u"价格之和乘以“数量”超出了可以计算的范围。"_qs;
+    QTest::newRow("total overflows") << "3=2147483647" << "1" << "11" << 6 << "Text28" << false << false << u"总体价格超出了可以计算的范围。"_qs;
+    QTest::newRow("quantity 0") << "3=100" << "0" << "10" << 11 << "Text1" << true << false << u"“数量”为 0，无法计算每套的价格。"_qs;
+    QTest::newRow("cpu -1") << "1=-1" << "1" << "10" << 11 << "Text2" << true << true << u"“CPU”的价格为 -1，无法比较CPU与显卡的价格。"_qs;
+    QTest::newRow("graphics -1") << "6=-1" << "1" << "10" << 11 << "Text7" << true << true << u"“显卡”的价格为 -1，无法比较CPU与显卡的价格。"_qs;
+    QTest::newRow("cpu price too large") << "1=2147483648" << "1" << "10" << 6 << "Text2" << false << false
+                                         << u"“CPU”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_qs;
+    QTest::newRow("quantity too large") << "" << "1e10" << "10" << 6 << "Text1" << false << false
+                                        << u"“数量”超出范围，必须在 -2147483648 到 2147483647 之间。"_qs;
+    QTest::newRow("discount too large") << "" << "1" << "1e39" << 6 << "Combo1" << false << false
+                                        << u"“折扣”超出范围，绝对值不能超过 3.402823E+38。"_qs;
+    QTest::newRow("cpu +1 overflows") << "1=2147483647,3=-10" << "1" << "10" << 6 << "Text2" << true << true << u"“CPU”的价格超出了可以计算的范围。"_qs;
 }
 
 void TestSheetCore::failures()
@@ -156,12 +164,13 @@ void TestSheetCore::failures()
     QFETCH(QString, source);
     QFETCH(bool, totalWritten);
     QFETCH(bool, classWritten);
+    QFETCH(QString, detail);
     CalculationValues stored;
     const CalculationOutcome out = Calculate(sheetOf(prices, quantity, discount), stored);
     QVERIFY(out.failure.has_value());
     QCOMPARE(out.failure->number(), number);
     QCOMPARE(out.failure->source(), source);
-    QVERIFY(!out.failure->detail().isEmpty());
+    QCOMPARE(out.failure->detail(), detail);
     QCOMPARE(out.total.has_value(), totalWritten);
     QCOMPARE(out.classAdvice.has_value(), classWritten);
     QVERIFY(!out.balanceAdvice.has_value());

@@ -369,7 +369,7 @@ void TestWeb::layout()
     QVERIFY(window->isVisible());
     QVERIFY(!window->isModal());
     QCOMPARE(window->size(), QSize(792, 543));
-    QCOMPARE(window->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(window->font().family(), Ui::installedFamily(QStringLiteral("宋体")));
     QCOMPARE(window->font().pointSizeF(), 10.5);
     // Centred on the screen, frame included.
     const QPoint offCentre = window->frameGeometry().center() - window->screen()->availableGeometry().center();
@@ -379,7 +379,7 @@ void TestWeb::layout()
     QWidget *control = window->findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->geometry(), Ui::twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    QCOMPARE(control->font().family(), fontFamily);
+    QCOMPARE(control->font().family(), Ui::installedFamily(fontFamily));
     QCOMPARE(control->font().pointSizeF(), fontSize);
     if (auto *button = qobject_cast<QPushButton *>(control))
         QCOMPARE(button->text(), caption);

@@ -1,0 +1,118 @@
+#include "common/WindowPlacement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <functional>
+
+namespace WindowPlacement {
+
+namespace {
+
+// The frame the window manager gave the last window we saw framed. Our windows
+// share one frame style, so this is a good first guess for the next one.
+QMargins g_lastFrame;
+
+QMargins frameOf(const QWidget *window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+QSize outerSize(const QWidget *window, const QMargins &frame)
+{
+    return window->size().grownBy(frame);
+}
+
+// The top-left corner of a rectangle of this size centred in the area. QRect::center()
+// rounds down, so the offset is taken from the sizes.
+QPoint centredIn(const QRect &area, const QSize &size)
+{
+    return QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+// Places the window again once its real frame is known, and then removes itself.
+class Replacer : public QObject
+{
+public:
+    Replacer(QWidget *window, std::function<QRect()> area) : QObject(window), m_window(window), m_area(std::move(area))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+            const QMargins frame = frameOf(m_window);
+            if (!frame.isNull()) {
+                g_lastFrame = frame;
+                const QRect area = m_area();
+                if (area.isValid()) {
+                    const QPoint want = centredIn(area, outerSize(m_window, frame));
+                    if (m_window->frameGeometry().topLeft() != want)
+                        m_window->move(want);
+                }
+                m_window->removeEventFilter(this);
+                deleteLater();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+    std::function<QRect()> m_area;
+};
+
+void place(QWidget *window, const std::function<QRect()> &area)
+{
+    const QRect now = area();
+    if (!now.isValid())
+        return;
+    // A window without a frame, or one already framed and shown, is placed by its real
+    // outer size at once.
+    const bool frameless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    const bool framed = window->isVisible() && !frameOf(window).isNull();
+    const QMargins frame = frameless ? QMargins() : framed ? frameOf(window) : g_lastFrame;
+    window->move(centredIn(now, outerSize(window, frame)));
+    if (!frameless && !framed)
+        new Replacer(window, area);
+}
+
+QScreen *screenFor(const QWidget *window)
+{
+    if (QScreen *screen = window->screen())
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+void centreOnScreen(QWidget *window)
+{
+    QPointer<QWidget> guard(window);
+    place(window, [guard] {
+        QScreen *screen = guard ? screenFor(guard) : nullptr;
+        return screen ? screen->availableGeometry() : QRect();
+    });
+}
+
+void centreOver(QWidget *window, const QWidget *over)
+{
+    if (!over) {
+        centreOnScreen(window);
+        return;
+    }
+    QPointer<const QWidget> guard(over);
+    place(window, [guard] { return guard ? guard->window()->frameGeometry() : QRect(); });
+}
+
+} // namespace WindowPlacement

@@ -1,0 +1,192 @@
+# shellcheck shell=bash
+# Shared by the desktop tests: a real X server (Xvfb) with a real window manager (openbox), the
+# staged program started in a folder of its own, and reading windows back with xdotool, xwininfo
+# and xprop. Arguments of every script: <staged program folder (build/dist)>
+set -euo pipefail
+
+dist=$1
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+step()
+{
+    echo "-- $*"
+}
+
+for tool in Xvfb openbox xdotool xwininfo xprop xmessage iconv; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
+done
+[ -x "$dist/tarnivo" ] || fail "no staged program in $dist"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarnivo-desktop-test.XXXXXX")
+pids=()
+cleanup()
+{
+    local pid
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_for()
+{
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# The X server and the window manager, on a display number the server picks itself.
+start_desktop()
+{
+    local width=${1:-1280} height=${2:-1024}
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    pids+=($!)
+    wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 20 window_manager_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+    SCREEN_WIDTH=$width
+    SCREEN_HEIGHT=$height
+}
+
+window_manager_running()
+{
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# A window of another program, so that the window manager has something on the screen already
+# (openbox centres a lone first window by itself, which would hide the program's own placement).
+open_other_window()
+{
+    xmessage -geometry +0+0 "another program" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 20 xdotool search --onlyvisible --class xmessage >/dev/null || fail "xmessage did not show"
+}
+
+# Copies the staged program into a folder of its own (it keeps sys.ini and its exports beside
+# itself) and starts it there, with the module named by PROGRAM_PRELOAD preloaded if any. The office is kept out of its search path, so that the Word export
+# answers at once that no office is installed.
+start_program()
+{
+    program=$work/program
+    rm -rf "$program"
+    cp -a "$dist" "$program"
+    mkdir -p "$work/no-office"
+    env -u QT_QPA_PLATFORM PATH="$work/no-office" LANG="${PROGRAM_LANG:-zh_CN.UTF-8}" LC_ALL= \
+        LD_PRELOAD="${PROGRAM_PRELOAD:-}" "$program/tarnivo" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    pids+=("$program_pid")
+    FORM1=$(wait_window '^TarnivoV2\.1$' 30) || fail "the main window did not show: $(cat "$work/program.log")"
+    xdotool windowactivate --sync "$FORM1" >/dev/null 2>&1 || true
+}
+
+# wait_window <title pattern> <seconds> [known window ids...]: the id of a shown window of the
+# program with that title that is none of the known ones.
+wait_window()
+{
+    local pattern=$1 seconds=$2
+    shift 2
+    local deadline=$((SECONDS + seconds)) id known
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+            for known in "$@"; do
+                [ "$id" = "$known" ] && continue 2
+            done
+            echo "$id"
+            return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+window_gone()
+{
+    ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# window_type <id>: what the window tells the window manager it is: DIALOG for a message box,
+# UTILITY for the About box (a tool window), NORMAL for the main and the web window.
+window_type()
+{
+    xprop -id "$1" _NET_WM_WINDOW_TYPE | sed -n 's/^[^=]*= *_NET_WM_WINDOW_TYPE_\([A-Z]*\).*/\1/p'
+}
+
+# True once the program's process has ended (gone, or a zombie waiting for us).
+program_ended()
+{
+    local state
+    state=$(ps -o stat= -p "$program_pid" 2>/dev/null || true)
+    [ -z "$state" ] || [[ $state == Z* ]]
+}
+
+# inner_geometry <id>: "x y width height" of the window's client area on the screen.
+inner_geometry()
+{
+    local info
+    info=$(xwininfo -id "$1")
+    echo "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info") $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
+        "$(sed -n 's/.*Width: *//p' <<<"$info") $(sed -n 's/.*Height: *//p' <<<"$info")"
+}
+
+# outer_geometry <id>: "x y width height" of the window with the frame the window manager put around it.
+outer_geometry()
+{
+    local x y w h extents l r t b
+    read -r x y w h <<<"$(inner_geometry "$1")"
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] || fail "window $1 has no frame extents"
+    IFS=, read -r l r t b <<<"$extents"
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# The screen's work area: "x y width height".
+work_area()
+{
+    xprop -root _NET_WORKAREA | sed -n 's/.*= *//p' | cut -d, -f1-4 | tr -d ' ' | tr , ' '
+}
+
+# close_window <id>: closes a window the way its user would, through the window manager.
+close_window()
+{
+    xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+    wait_for 20 window_gone "$1" || fail "window $1 did not close"
+}
+
+# The text export as UTF-8 text.
+text_export()
+{
+    iconv -f GBK -t UTF-8 "$program/电脑配置单.txt" | tr -d '\r'
+}
+
+# The pixel position of a point given in twips inside the main window's client area (below its
+# menu bar): Form1's client area is 11310 x 7620 twips, 15 twips a pixel.
+form1_point()
+{
+    local left=$1 top=$2 height menu
+    height=$(xwininfo -id "$FORM1" | sed -n 's/.*Height: *//p')
+    menu=$((height - (7620 + 7) / 15))
+    echo "$(((left + 7) / 15)) $(((top + 7) / 15 + menu))"
+}
+
+click_form1()
+{
+    local x y
+    read -r x y <<<"$(form1_point "$1" "$2")"
+    xdotool mousemove --window "$FORM1" "$x" "$y" click 1
+}

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The web window under a window manager: it opens centred on the screen with its frame, and its
+# browser takes the size the resize rule gives for the window's outer size (frame and title bar
+# included) from the first show on, and again after the user resizes it.
+# Arguments: <staged program folder> <window probe module>
+source "$(dirname "$0")/desktop.sh"
+probe=$2
+[ -f "$probe" ] || fail "no window probe at $probe"
+
+start_desktop 1280 1024
+open_other_window
+export PROGRAM_PRELOAD=$probe TARNIVO_WINDOW_REPORT=$work/windows
+start_program
+
+# The browser's size by the rule, in pixels, for an outer size in pixels: the outer width less
+# 400 twips and the outer height less 1650 twips, never below 0 (15 twips a pixel).
+rule_size()
+{
+    local w=$(($1 * 15 - 400)) h=$(($2 * 15 - 1650))
+    ((w < 0)) && w=0
+    ((h < 0)) && h=0
+    echo "$(((w + 7) / 15)) $(((h + 7) / 15))"
+}
+
+browser_size()
+{
+    sed -n 's/^control WebBrowser //p' "$TARNIVO_WINDOW_REPORT" 2>/dev/null | head -n 1
+}
+
+# browser_follows_rule <web window id>: waits until the browser has the size the rule gives for the
+# window's outer size as the window manager shows it.
+browser_follows_rule()
+{
+    local x y w h want
+    read -r x y w h <<<"$(outer_geometry "$1")"
+    want=$(rule_size "$w" "$h")
+    if ! wait_for 10 test "$(browser_size)" = "$want"; then
+        fail "outer size ${w}x$h: the browser is $(browser_size), the rule gives $want"
+    fi
+}
+
+step "the web window opens centred on the screen"
+xdotool windowactivate --sync "$FORM1" key --clearmodifiers ctrl+s
+web=$(wait_window '^WEB$' 60) || fail "Ctrl+S did not show the web window"
+# Let the window manager's frame and a second placement, if any, settle.
+sleep 1
+read -r x y w h <<<"$(outer_geometry "$web")"
+read -r ax ay aw ah <<<"$(work_area)"
+dx=$((2 * (x - ax) + w - aw))
+dy=$((2 * (y - ay) + h - ah))
+[ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "the web window at $x,$y size ${w}x$h is not centred on the screen"
+
+step "from the first show, the browser follows the rule for the outer size"
+browser_follows_rule "$web"
+
+step "after the user resizes the window too"
+xdotool windowsize --sync "$web" 900 600
+browser_follows_rule "$web"
+
+echo "PASS"
