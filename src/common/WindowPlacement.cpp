@@ -49,8 +49,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window &&
-            (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        // A window manager that frames the window where it asked to be moves nothing: the frame is
+        // then first known when the window comes on the screen.
+        if (watched == m_window && event->type() == QEvent::Show && m_window->windowHandle())
+            m_window->windowHandle()->installEventFilter(this);
+        const bool exposed = watched == m_window->windowHandle() && event->type() == QEvent::Expose;
+        if (exposed || (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                                event->type() == QEvent::Show))) {
             const QMargins frame = frameOf(m_window);
             if (!frame.isNull()) {
                 g_lastFrame = frame;
@@ -61,6 +66,8 @@ protected:
                         m_window->move(want);
                 }
                 m_window->removeEventFilter(this);
+                if (QWindow *handle = m_window->windowHandle())
+                    handle->removeEventFilter(this);
                 deleteLater();
             }
         }

@@ -4,6 +4,7 @@
 #include "appearance/Skin.h"
 #include "appearance/SkinLabel.h"
 #include "common/Ui.h"
+#include "common/WindowPlacement.h"
 #include "settings/ModIni.h"
 #include "web/BrowserModule.h"
 #include "web/WebAddresses.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -168,20 +168,10 @@ void WebWindow::Form_Resize()
     m_WebBrowser->setSize(size.width(), size.height());
 }
 
-void WebWindow::centreOnScreen()
-{
-    if (const QScreen *screen = this->screen()) {
-        QRect outer = frameGeometry();
-        outer.moveCenter(screen->availableGeometry().center());
-        move(outer.topLeft());
-    }
-}
-
 void WebWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     Form_Resize();
-    frameMayHaveChanged();
 }
 
 void WebWindow::moveEvent(QMoveEvent *event)
@@ -193,27 +183,17 @@ void WebWindow::moveEvent(QMoveEvent *event)
 void WebWindow::frameMayHaveChanged()
 {
     // A window manager puts its frame around the window only as it first comes on the screen, and Qt
-    // learns the frame then or with a later move or resize. The rule runs from the outer size, so it
-    // runs again then; and the window, centred before with no frame, is centred again with it, once.
-    if (!isVisible())
-        return;
-    if (frameGeometry().size() != m_ruledOuterSize)
+    // learns the frame then, or with a later move. The rule runs from the outer size, so it runs again.
+    if (isVisible() && frameGeometry().size() != m_ruledOuterSize)
         Form_Resize();
-    if (!m_centredWithFrame && frameGeometry() != geometry()) {
-        m_centredWithFrame = true;
-        centreOnScreen();
-    }
 }
 
 void WebWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
+    if (!m_exposeWatched) {
+        m_exposeWatched = true;
         windowHandle()->installEventFilter(this);
-        // Where the frame is known already, this first placement is the one.
-        m_centredWithFrame = frameGeometry() != geometry();
-        centreOnScreen();
     }
     Form_Resize();
 }
@@ -262,6 +242,7 @@ void showWebWindow(const QString &programFolder)
     window = new WebWindow(programFolder);
     // The window has no owner; the browser must still go before the application does.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [w = window.data()] { delete w; });
+    WindowPlacement::centreOnScreen(window);
     window->show();
     window->activateWindow();
 }

@@ -45,7 +45,6 @@ protected:
 private:
     void Form_Load(const QString &programFolder);
     void Form_Resize();
-    void centreOnScreen();
     void frameMayHaveChanged();
     void applyTabOrder();
     void siteButton_Click(const QString &address);
@@ -62,9 +61,7 @@ private:
     QPushButton *m_cmdExit = nullptr;
     WebBrowserControl *m_WebBrowser = nullptr;
     Skin *m_Skin1 = nullptr;
-    bool m_placed = false;
-    // Whether the placement on the screen was done with the real frame, and the outer size the resize
-    // rule last ran for.
-    bool m_centredWithFrame = false;
+    bool m_exposeWatched = false;
+    // The outer size the resize rule last ran for.
     QSize m_ruledOuterSize;
 };

@@ -176,10 +176,12 @@ private:
     bool clickPage(QWidget *window, Qt::MouseButton button = Qt::LeftButton);
     // Right-clicks the page and returns the menu that opens.
     QMenu *openContextMenu(QWidget *window);
+    // A text of the browser's menu, in the language of Qt's translations where they are loaded.
+    static QString menuText(const char *text) { return QCoreApplication::translate("RenderViewContextMenuQt", text); }
     static QAction *menuAction(QMenu *menu, const char *text)
     {
         for (QAction *action : menu->actions()) {
-            if (action->text() == QLatin1String(text))
+            if (action->text() == menuText(text))
                 return action;
         }
         qFatal("no \"%s\" in the menu", text);
@@ -868,6 +870,8 @@ void TestWeb::contextMenu()
 {
     QFETCH(QString, page);
     QFETCH(QStringList, items);
+    for (QString &item : items)
+        item = menuText(qPrintable(item));
     QWidget *window = openLoaded();
     QVERIFY(window);
     QVERIFY(goTo(window, page));
@@ -879,7 +883,7 @@ void TestWeb::contextMenu()
             shown << action->text();
     }
     QCOMPARE(shown, items);
-    if (!items.contains(QLatin1String("Save link"))) {
+    if (!items.contains(menuText("Save link"))) {
         menu->close();
         return;
     }
