@@ -32,6 +32,8 @@
 namespace {
 
 constexpr int kLoadTimeout = 30000;
+// A save dialog comes up as soon as the server has answered.
+constexpr int kDialogTimeout = 10000;
 
 // The user's download folder for this run (see main()).
 QString &downloadFolder()
@@ -797,7 +799,7 @@ void TestWeb::download()
     auto *txtURL = child<QLineEdit>(window, "txtURL");
     txtURL->setText(m_server->url(path).toString());
     child<QPushButton>(window, "cmdGo")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kDialogTimeout);
     QCOMPARE(seen.mode, QFileDialog::AcceptSave);
     QCOMPARE(seen.folder, downloadFolder());
     QCOMPARE(seen.name, name);
@@ -922,7 +924,7 @@ void TestWeb::savePage()
     QVERIFY(save);
     save->trigger();
     menu->close();
-    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kDialogTimeout);
     QCOMPARE(seen.folder, downloadFolder());
     QVERIFY2(seen.name.endsWith(QLatin1String(".mhtml")), qPrintable(seen.name));
 
@@ -998,14 +1000,14 @@ void TestWeb::emptyAddressBoxShowsItsTitle()
     QCOMPARE(answerer.last().title, QStringLiteral("Invalid URL"));
     QVERIFY(!boxSizes.sizes.isEmpty());
 
-    // The title bar of the desktop tests' window manager (openbox, theme Clearlooks): the title in
-    // 8 point bold sans, between the window's icon and three buttons as wide as the bar is high, with
-    // 3 pixels of padding between them and a 1 pixel border.
-    QFont titleFont(QStringLiteral("Sans"));
-    titleFont.setPointSize(8);
+    // A window manager's title bar: the title, here in the window's own font made bold, between the
+    // window's icon and three buttons, each square as high as the bar (the text's height with 4
+    // pixels above and below), 3 pixels apart, within a 1 pixel border. Under openbox, a box 175
+    // pixels wide showed "Inva… URL" and one 210 pixels wide the whole title.
+    QFont titleFont = QApplication::font();
     titleFont.setBold(true);
     const QFontMetrics metrics(titleFont);
-    const int bar = metrics.height() + 2 * 2;
+    const int bar = metrics.height() + 2 * 4;
     const int needed = metrics.horizontalAdvance(QStringLiteral("Invalid URL")) + 4 * bar + 6 * 3 + 2 * 1;
     QVERIFY2(boxSizes.sizes.last().width() >= needed,
              qPrintable(QStringLiteral("%1 < %2").arg(boxSizes.sizes.last().width()).arg(needed)));
