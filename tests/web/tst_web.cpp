@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,7 +24,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 
 #include <algorithm>
 #include <memory>
@@ -820,8 +820,9 @@ void TestWeb::download()
     QCOMPARE(shelf->geometry().bottom(), browserOf(window)->height() - 1);
     auto *text = row->findChild<QLabel *>(QStringLiteral("downloadText"));
     auto *bar = row->findChild<QProgressBar *>(QStringLiteral("downloadProgress"));
-    auto *button = row->findChild<QToolButton *>(QStringLiteral("downloadButton"));
-    QVERIFY(text && bar && button);
+    auto *buttons = row->findChild<QDialogButtonBox *>(QStringLiteral("downloadButtons"));
+    QVERIFY(text && bar && buttons);
+    QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Cancel);
 
     if (cancelRunning) {
         // Half the file has come: the row says so, and the final name is still free.
@@ -830,7 +831,7 @@ void TestWeb::download()
         QCOMPARE(text->text(), QStringLiteral("正在下载：%1").arg(name));
         QVERIFY(!QFileInfo::exists(finalPath));
         QVERIFY(!filesIn(target.path()).isEmpty());
-        button->click();
+        buttons->button(QDialogButtonBox::Cancel)->click();
     }
     const QString expected = QString(report)
                                  .replace(QLatin1String("<path>"), QDir::toNativeSeparators(finalPath))
@@ -851,7 +852,8 @@ void TestWeb::download()
     QCOMPARE(downloadRows(window).size(), 1);
 
     // The report stays until it is dismissed.
-    button->click();
+    QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Close);
+    buttons->button(QDialogButtonBox::Close)->click();
     QTRY_VERIFY(downloadRows(window).isEmpty());
     QTRY_VERIFY(!shelf->isVisible());
     QCOMPARE(answerer.count(), 0);

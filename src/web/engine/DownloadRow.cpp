@@ -1,11 +1,12 @@
 #include "web/engine/DownloadRow.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QToolButton>
 
 #include <filesystem>
 #include <system_error>
@@ -16,8 +17,6 @@ const QString kRunning = QStringLiteral("正在下载：%1");
 const QString kCompleted = QStringLiteral("下载完成：%1");
 const QString kFailed = QStringLiteral("下载失败：%1（%2）");
 const QString kCancelled = QStringLiteral("下载已取消：%1");
-const QString kCancel = QStringLiteral("取消");
-const QString kDismiss = QStringLiteral("关闭");
 
 // A name beside the final one that nothing uses yet.
 QString temporaryPathFor(const QString &finalPath)
@@ -31,7 +30,7 @@ QString temporaryPathFor(const QString &finalPath)
 } // namespace
 
 DownloadRow::DownloadRow(QWebEngineDownloadRequest *download, const QString &finalPath, QWidget *parent)
-    : QFrame(parent), m_download(download), m_finalPath(finalPath), m_temporaryPath(temporaryPathFor(finalPath))
+    : QFrame(parent), m_finalPath(finalPath), m_temporaryPath(temporaryPathFor(finalPath))
 {
     setObjectName(QStringLiteral("download"));
     setFrameShape(QFrame::StyledPanel);
@@ -42,16 +41,16 @@ DownloadRow::DownloadRow(QWebEngineDownloadRequest *download, const QString &fin
     m_bar->setObjectName(QStringLiteral("downloadProgress"));
     m_bar->setRange(0, 0);
     m_bar->setMaximumWidth(200);
-    m_button = new QToolButton(this);
-    m_button->setObjectName(QStringLiteral("downloadButton"));
-    m_button->setText(kCancel);
+    // Cancel while it runs, Close once it has ended, in Qt's own words.
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    m_buttons->setObjectName(QStringLiteral("downloadButtons"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_bar);
-    layout->addWidget(m_button);
+    layout->addWidget(m_buttons);
 
-    connect(m_button, &QToolButton::clicked, this, [this] {
+    connect(m_buttons, &QDialogButtonBox::clicked, this, [this] {
         if (m_ended)
             deleteLater();
         else if (m_download)
@@ -142,7 +141,7 @@ void DownloadRow::end(const QString &report)
     m_ended = true;
     m_text->setText(report);
     m_bar->hide();
-    m_button->setText(kDismiss);
+    m_buttons->setStandardButtons(QDialogButtonBox::Close);
 }
 
 void DownloadRow::removeTemporary() const

@@ -7,7 +7,7 @@
 
 class QLabel;
 class QProgressBar;
-class QToolButton;
+class QDialogButtonBox;
 
 // One download in the browser's download shelf: what it is, how far it has come, and how it ended.
 // The browser writes it under a temporary name in the chosen folder; only a complete download is
@@ -39,6 +39,6 @@ private:
     QString m_temporaryPath;
     QLabel *m_text = nullptr;
     QProgressBar *m_bar = nullptr;
-    QToolButton *m_button = nullptr;
+    QDialogButtonBox *m_buttons = nullptr;
     bool m_ended = false;
 };
