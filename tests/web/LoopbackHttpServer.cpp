@@ -111,6 +111,9 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
         body = linkPage(path, QStringLiteral("/a"), QString()).replace("display:block;width:100%;height:100%", "");
     else if (path == QLatin1String("/newwindow"))
         body = linkPage(path, QStringLiteral("/b"), QStringLiteral("target=\"_blank\""));
+    else if (path == QLatin1String("/popup-unasked"))
+        body = linkPage(path, QStringLiteral("/a"), QString())
+                   .replace("</body>", "<script>window.open('/b');</script></body>");
     else if (path == QLatin1String("/popup"))
         body = linkPage(path, QStringLiteral("/b"),
                         QStringLiteral("onclick=\"opened = window.open(this.href); return false;\""));

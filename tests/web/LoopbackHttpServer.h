@@ -12,6 +12,7 @@
 // - "/a" and "/b" link each other;
 // - "/text" is the exception: its link is a short line of text at the top;
 // - "/newwindow" links to "/b" with target="_blank", and "/popup" opens "/b" with window.open;
+//   "/popup-unasked" calls window.open('/b') as it loads, unasked;
 // - "/files/prices.csv" is a file served as an attachment (fileBytes()); "/files/broken.csv" promises
 //   as much but breaks off halfway; "/files/stalled.csv" sends half and then waits forever;
 // - "/slow" is never answered;

@@ -150,6 +150,7 @@ private slots:
 
     void newWindowOpensHere_data();
     void newWindowOpensHere();
+    void unaskedPopupIsBlocked();
     void download_data();
     void download();
     void contextMenu_data();
@@ -765,6 +766,18 @@ void TestWeb::newWindowOpensHere()
     child<QPushButton>(window, "cmdBack")->click();
     QVERIFY(finished.wait(kLoadTimeout));
     QCOMPARE(pageOf(window), m_server->url(page));
+}
+
+void TestWeb::unaskedPopupIsBlocked()
+{
+    // A script that opens a window without the user's click does not take the window's page away.
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    const qsizetype before = m_server->requestedPaths().size();
+    QVERIFY(goTo(window, QStringLiteral("/popup-unasked")));
+    QTest::qWait(1000);
+    QCOMPARE(pageOf(window), m_server->url(QStringLiteral("/popup-unasked")));
+    QCOMPARE(m_server->requestedPaths().mid(before), QStringList{QStringLiteral("/popup-unasked")});
 }
 
 void TestWeb::download_data()

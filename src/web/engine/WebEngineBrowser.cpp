@@ -10,6 +10,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 namespace {
 
@@ -29,6 +30,9 @@ QString notAnAddressPage(const QString &address)
 WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
 {
     m_downloads = new DownloadShelf(this);
+    // A page may open another only when the user asks for it (a click): with one window for every
+    // page, a window opened by a script on its own would take the page the user is reading.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     connect(page(), &QWebEnginePage::newWindowRequested, this, &WebEngineBrowser::openHere);
     // Every browser of the process shares the profile; each takes the downloads of its own page.
     connect(page()->profile(), &QWebEngineProfile::downloadRequested, this, &WebEngineBrowser::download);
