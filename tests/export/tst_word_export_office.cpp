@@ -16,8 +16,8 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -616,8 +616,8 @@ void TestWordExportOffice::officeThatCannotStart()
         if (paintsAtFirstTick < 0)
             paintsAtFirstTick = window.paints;
         paintsAtLastTick = window.paints;
-        alwaysBusy = alwaysBusy && QApplication::overrideCursor() &&
-                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        alwaysBusy =
+            alwaysBusy && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         window.update();
     });
     ticker.start(100);

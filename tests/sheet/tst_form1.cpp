@@ -177,22 +177,34 @@ void TestForm1::firstRunNoEndsWithoutFile()
             process.waitForFinished(5000);
         }
     };
-    // Xvfb takes a free display and writes its number to the descriptor given.
+    // An X server of the test's own, open only to clients that hold its cookie:
+    // an authority entry for any display. Xvfb takes a free display and writes
+    // its number to the descriptor given.
+    TestFolder xFolder;
+    QByteArray cookie(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(cookie.data()), 4);
+    QByteArray authority("\xFF\xFF", 2); // family: any
+    // Address and display number empty (any), then the name of the scheme and the cookie.
+    for (const QByteArray &field : {QByteArray(), QByteArray(), QByteArray("MIT-MAGIC-COOKIE-1"), cookie})
+        authority += QByteArray(1, char(field.size() >> 8)) + char(field.size() & 0xFF) + field;
+    xFolder.writeBytes(u"authority"_qs, authority);
     QProcess xvfb;
     const auto stopXvfb = qScopeGuard([&] { stop(xvfb); });
-    xvfb.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"1024x768x24"_qs,
-                            u"-nolisten"_qs, u"tcp"_qs});
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 30000);
+    xvfb.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-auth"_qs, xFolder.filePath(u"authority"_qs), u"-screen"_qs,
+                            u"0"_qs, u"1024x768x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 15000);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_qs, u":"_qs + QString::fromLatin1(xvfb.readLine()).trimmed());
+    environment.insert(u"XAUTHORITY"_qs, xFolder.filePath(u"authority"_qs));
     environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
     environment.remove(u"WAYLAND_DISPLAY"_qs);
-    // Runs an X tool on that display, for at most 30 s; its output.
+    // Runs an X tool on that display, for at most 15 s; its output. (The steps'
+    // limits add up to less than the test function's.)
     const auto x = [&](const QString &tool, const QStringList &arguments) {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(u"timeout"_qs, QStringList{u"30"_qs, tool} + arguments);
-        process.waitForFinished(40000);
+        process.start(u"timeout"_qs, QStringList{u"15"_qs, tool} + arguments);
+        process.waitForFinished(20000);
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     };
 
@@ -201,7 +213,7 @@ void TestForm1::firstRunNoEndsWithoutFile()
     windowManager.setProcessEnvironment(environment);
     windowManager.start(u"openbox"_qs, QStringList{});
     QTRY_VERIFY_WITH_TIMEOUT(x(u"xprop"_qs, {u"-root"_qs, u"_NET_SUPPORTING_WM_CHECK"_qs}).contains(u"window id"_qs),
-                             30000);
+                             15000);
 
     QProcess program;
     const auto stopProgram = qScopeGuard([&] { stop(program); });
@@ -212,12 +224,12 @@ void TestForm1::firstRunNoEndsWithoutFile()
         x(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^INI File Error$"_qs})
             .section(u'\n', 0, 0);
     QVERIFY2(!prompt.isEmpty(), "no first-run prompt titled INI File Error");
-    QVERIFY2(x(u"xdotool"_qs, {u"search"_qs, u"--name"_qs, u"^TarnivoV2\\.1$"_qs}).isEmpty(),
+    QVERIFY2(x(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^TarnivoV2\\.1$"_qs}).isEmpty(),
              "the main window shows behind the prompt");
     x(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, prompt});
     x(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, u"alt+n"_qs}); // the button "&No"
 
-    QVERIFY2(program.waitForFinished(30000), "the program did not end after No");
+    QVERIFY2(program.waitForFinished(20000), "the program did not end after No");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
