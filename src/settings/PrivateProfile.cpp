@@ -158,9 +158,9 @@ enum class Scan { BlockEnds, Found, SectionEnds };
 
 // Looks for the line that holds key, from bodyBegin up to the next section.
 // Start-up asks for hundreds of keys in a row, each time reading the whole
-// catalogue anew, so this finds line breaks 16 bytes at a time and looks closer only
-// at a line that opens with a byte of interest: the key's first byte in either
-// case, a blank, or the "[" of the next section.
+// catalogue anew, so this looks at 16 bytes at a time for the first bytes of
+// lines that are of interest: the key's first byte in either case, a blank, or
+// the "[" of the next section. Only those lines are looked at closer.
 Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key, Line &found)
 {
     const char *base = content.data();
@@ -191,28 +191,33 @@ Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key
         return Scan::BlockEnds;
     if (const Scan s = look(bodyBegin); s != Scan::BlockEnds)
         return s;
-    // i runs over line-break bytes; the line opens at i + 1.
-    qsizetype i = bodyBegin;
+    // i runs over the bytes that follow a line-break byte: the lines' first bytes.
+    // (After the CR of a CR LF pair comes the LF, which is of no interest.)
+    qsizetype i = bodyBegin + 1;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-    for (; i + 17 <= size; i += 16) {
+    const __m128i keyA = _mm_set1_epi8(a), keyB = _mm_set1_epi8(b), open = _mm_set1_epi8('[');
+    const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + i - 1));
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + i + 1));
-        // An LF, or a CR that no LF follows: a CR LF pair is one break, counted at its LF.
-        const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
-        unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, lf), loneCr)));
-        for (; breaks; breaks &= breaks - 1) {
-            const qsizetype pos = i + 1 + __builtin_ctz(breaks);
-            if (opens(base[pos])) {
-                if (const Scan s = look(pos); s != Scan::BlockEnds)
-                    return s;
-            }
+        const unsigned lineStarts =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(before, lf), _mm_cmpeq_epi8(before, cr))));
+        if (lineStarts == 0)
+            continue; // most of a catalogue's 16-byte stretches lie inside one line
+        const __m128i interesting =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, keyA), _mm_cmpeq_epi8(here, keyB)),
+                         _mm_or_si128(_mm_cmpeq_epi8(here, open),
+                                      _mm_or_si128(_mm_cmpeq_epi8(here, blank), _mm_cmpeq_epi8(here, tab))));
+        for (unsigned hits = lineStarts & unsigned(_mm_movemask_epi8(interesting)); hits; hits &= hits - 1) {
+            if (const Scan s = look(i + __builtin_ctz(hits)); s != Scan::BlockEnds)
+                return s;
         }
     }
 #endif
-    for (; i + 1 < size; ++i) {
-        if ((base[i] == '\n' || base[i] == '\r') && opens(base[i + 1])) {
-            if (const Scan s = look(i + 1); s != Scan::BlockEnds)
+    for (; i < size; ++i) {
+        if ((base[i - 1] == '\n' || base[i - 1] == '\r') && opens(base[i])) {
+            if (const Scan s = look(i); s != Scan::BlockEnds)
                 return s;
         }
     }
@@ -400,7 +405,7 @@ bool searchFile(const QString &path, KeySearch &search)
 } // namespace
 
 KeySearch::KeySearch(QByteArrayView section, QByteArrayView key)
-    : m_section(section.toByteArray()), m_key(trimmed(key).toByteArray()), m_over(!canBeOnALine(m_key))
+    : m_section(section), m_key(trimmed(key)), m_over(!canBeOnALine(m_key))
 {
 }
 

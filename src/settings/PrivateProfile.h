@@ -21,7 +21,8 @@ namespace PrivateProfile {
 
 // The search for one key in a file, fed the file's bytes a block at a time.
 // Every block but the last ends with a line-break byte, so that it holds whole
-// lines (a CR LF pair may still be split between two blocks).
+// lines (a CR LF pair may still be split between two blocks). It keeps views of
+// the section and key it is given, which must outlive it.
 class KeySearch
 {
 public:
@@ -35,8 +36,8 @@ public:
     const std::optional<QByteArray> &value() const { return m_value; }
 
 private:
-    QByteArray m_section;
-    QByteArray m_key;
+    QByteArrayView m_section;
+    QByteArrayView m_key;
     bool m_over;
     bool m_inSection = false;
     std::optional<QByteArray> m_value;
