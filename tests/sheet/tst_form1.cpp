@@ -50,6 +50,21 @@ QString text(Form1 &w, const QString &name)
     return w.findChild<QLineEdit *>(name)->text();
 }
 
+// The main window over a copy of the shipped catalogue, loaded and shown.
+struct ShownSheet
+{
+    TestFolder folder;
+    Form1 window{folder.path()};
+
+    bool show()
+    {
+        folder.copyShippedIni();
+        window.Load();
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+};
+
 const QString kClassStart = QStringLiteral("请先计算您的配置！");
 const QString kBalanceStart =
     QStringLiteral("注意！：如果某项商品免费，请在“价格”中输入“0”！如果不填，则该项将不能导出文本！");
@@ -496,12 +511,9 @@ void TestForm1::shortcutsRunTheirCommands()
 
 void TestForm1::discountListOpensAsWideAsItsBox()
 {
-    TestFolder folder;
-    folder.copyShippedIni();
-    Form1 w(folder.path());
-    w.Load();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ShownSheet sheet;
+    QVERIFY(sheet.show());
+    Form1 &w = sheet.window;
     // The model lists open wider than their box, for their long names; the discount list does not.
     for (const char *name : {"Combo1", "Combo2"}) {
         auto *combo = w.findChild<QComboBox *>(name);
@@ -574,12 +586,9 @@ void TestForm1::tabOrderRowByRow()
 
 void TestForm1::typingNeverAddsAnEntry()
 {
-    TestFolder folder;
-    folder.copyShippedIni();
-    Form1 w(folder.path());
-    w.Load();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ShownSheet sheet;
+    QVERIFY(sheet.show());
+    Form1 &w = sheet.window;
     auto *combo = w.findChild<QComboBox *>("Combo5");
     combo->setFocus();
     combo->setEditText(QStringLiteral("不在列表里的内存"));
