@@ -1,6 +1,15 @@
 // Start-up reads the catalogue with 540 separate GET calls, each going to the
-// file anew. This compares that loop with 540 bare open+read+close of the same
-// file, which is the floor for any reader that caches nothing.
+// file anew. This times that loop on two files:
+//
+// - the shipped sys.ini (about 22 kB);
+// - a large one made here at run time: 280,000 lines (20 MB) of other keys in
+//   the section before the catalogue, as a file grows when a user keeps price
+//   notes in it. Half of those lines begin like catalogue keys ("CPU…",
+//   "主板…"), so a reader cannot skip them by their first byte.
+//
+// Beside each, 540 bare open+read+close of the same file: the floor for a
+// reader that copies the file and caches nothing.
+#include "common/GbkText.h"
 #include "settings/ModIni.h"
 #include "sheet/ComponentCategory.h"
 
@@ -12,32 +21,80 @@
 
 namespace {
 
-QTemporaryDir &folder()
+constexpr int kLargeLines = 280000;
+
+QString shippedFolder()
 {
     static QTemporaryDir dir;
     static bool copied = QFile::copy(QStringLiteral(TARNIVO_SHIPPED_INI), dir.filePath(QStringLiteral("sys.ini")));
     if (!copied)
         qFatal("cannot copy the shipped sys.ini");
-    return dir;
+    return dir.path();
+}
+
+// The shipped catalogue with kLargeLines note lines put between its header and
+// its first key.
+QByteArray largeIni()
+{
+    QFile shipped(QStringLiteral(TARNIVO_SHIPPED_INI));
+    if (!shipped.open(QIODevice::ReadOnly))
+        qFatal("cannot read the shipped sys.ini");
+    const QByteArray catalogue = shipped.readAll();
+    const qsizetype bodyBegin = catalogue.indexOf('\n') + 1;
+
+    const QByteArray cpuNote = GbkText::encode(QStringLiteral("CPU报价记录"));
+    const QByteArray boardNote = GbkText::encode(QStringLiteral("主板报价记录"));
+    const QByteArray otherNote = GbkText::encode(QStringLiteral("备注"));
+    const QByteArray text =
+        GbkText::encode(QStringLiteral("=2024年第三季度 中关村报价 含税 以实际成交为准 ")) + "0123456789";
+    QByteArray notes;
+    notes.reserve(qsizetype(kLargeLines) * 80);
+    for (int i = 0; i < kLargeLines; ++i) {
+        const QByteArray &prefix = i % 4 == 0 ? cpuNote : i % 4 == 1 ? boardNote : otherNote;
+        notes += prefix + QByteArray::number(i) + text + "\r\n";
+    }
+    return catalogue.first(bodyBegin) + notes + catalogue.sliced(bodyBegin);
+}
+
+QString largeFolder()
+{
+    static QTemporaryDir dir;
+    static bool written = [] {
+        QFile file(dir.filePath(QStringLiteral("sys.ini")));
+        return file.open(QIODevice::WriteOnly) && file.write(largeIni()) > 0;
+    }();
+    if (!written)
+        qFatal("cannot write the large sys.ini");
+    return dir.path();
+}
+
+QString folderFor(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? shippedFolder() : largeFolder();
 }
 
 void CatalogueLoad(benchmark::State &state)
 {
-    const ModIni ini(folder().path());
+    const ModIni ini(folderFor(state));
     const QString get = QStringLiteral("GET");
+    qsizetype filled = 0;
     for (auto _ : state) {
-        qsizetype chars = 0;
+        filled = 0;
         for (const ComponentCategory &row : componentCategories())
             for (int n = 0; n < row.entryCount; ++n)
-                chars += ini.IniAccess(get, ModIni::kSection, row.catalogueKey(n)).size();
-        benchmark::DoNotOptimize(chars);
+                filled += !ini.IniAccess(get, ModIni::kSection, row.catalogueKey(n)).isEmpty();
+        benchmark::DoNotOptimize(filled);
     }
+    // Every entry of the shipped catalogue is found in both files.
+    if (filled != 540)
+        state.SkipWithError("not every catalogue entry was found");
+    state.counters["file_MB"] = double(QFile(folderFor(state) + QStringLiteral("/sys.ini")).size()) / 1e6;
     state.SetItemsProcessed(state.iterations() * 540);
 }
 
 void BareFileReads(benchmark::State &state)
 {
-    const QByteArray path = QFile::encodeName(folder().filePath(QStringLiteral("sys.ini")));
+    const QByteArray path = QFile::encodeName(folderFor(state) + QStringLiteral("/sys.ini"));
     std::vector<char> buffer(1 << 16);
     for (auto _ : state) {
         size_t bytes = 0;
@@ -55,6 +112,7 @@ void BareFileReads(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(CatalogueLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareFileReads)->Unit(benchmark::kMillisecond);
+// Argument 0: the shipped catalogue; 1: the large file.
+BENCHMARK(CatalogueLoad)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareFileReads)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // Random profile files, keys and values through the reader and the rewriting step.
 // Checks the properties a user relies on: a read never runs past its buffer and
-// never cuts a two-byte character; a write changes nothing but its own key.
+// never cuts a two-byte character; the file read in blocks gives what it gives
+// read whole; a write changes nothing but its own key.
 #include "common/GbkText.h"
 #include "settings/PrivateProfile.h"
 
@@ -23,10 +24,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                           qsizetype(size - 2 - keyLen - valueLen));
     const QByteArray section("Message to Display");
 
-    if (const auto found = PrivateProfile::find(file, section, key)) {
+    const auto found = PrivateProfile::find(file, section, key);
+    if (found) {
         const qsizetype cut = GbkText::safeCut(*found, 149);
         if (cut > 149 || cut > found->size())
             std::abort();
+    }
+
+    // Two blocks, the first ending with the first line-break byte from a place the input picks.
+    if (!file.isEmpty()) {
+        qsizetype end = qsizetype(data[0]) * file.size() / 256;
+        while (end < file.size() && file[end] != '\n' && file[end] != '\r')
+            ++end;
+        if (end < file.size()) {
+            const QByteArrayView whole(file);
+            PrivateProfile::KeySearch search(section, key);
+            if (!search.feed(whole.first(end + 1)))
+                search.feed(whole.sliced(end + 1));
+            if (search.value() != found)
+                std::abort();
+        }
     }
 
     if (key.isEmpty() || key.contains('=') || key.contains('\r') || key.contains('\n') || key.contains('\0') ||

@@ -5,15 +5,9 @@
 #include "common/ProgramFolder.h"
 #include "common/Ui.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QRandomGenerator>
+#include "settings/WholeFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QMessageBox>
 
 namespace TextExport {
 
@@ -73,87 +67,6 @@ private:
     int m_column = 1;
 };
 
-CommandError writeFailure(int error, const QString &path)
-{
-    int number = CommandError::PathFileAccessError;
-    QString description = QStringLiteral("路径/文件访问错误");
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-        number = CommandError::PermissionDenied;
-        description = QStringLiteral("拒绝的权限");
-        break;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        number = CommandError::DiskFull;
-        description = QStringLiteral("磁盘已满");
-        break;
-    case ENOENT:
-    case ENOTDIR:
-        number = CommandError::PathNotFound;
-        description = QStringLiteral("路径未找到");
-        break;
-    default:
-        break;
-    }
-    return CommandError(number, description, QString(), QStringLiteral("无法写入文件：") + path);
-}
-
-// Replaces the file at path with bytes, or leaves whatever was there as it was:
-// the bytes go to a new file beside it, which is renamed over the old one only
-// once it is complete and on disk. Returns 0 or the errno of the failing step;
-// no descriptor and no temporary file outlive the call.
-int replaceFile(const QString &path, const QByteArray &bytes)
-{
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        target = info.symLinkTarget(); // write through a link, as opening the path would
-    const QByteArray finalName = QFile::encodeName(target);
-
-    struct stat old = {};
-    const bool hadFile = ::stat(finalName.constData(), &old) == 0 && S_ISREG(old.st_mode);
-
-    QByteArray tempName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = finalName + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
-
-    int error = 0;
-    if (hadFile && ::fchmod(fd, old.st_mode & 07777) != 0)
-        error = errno;
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (error == 0 && left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno != EINTR)
-                error = errno;
-            continue;
-        }
-        data += written;
-        left -= written;
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(tempName.constData(), finalName.constData()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(tempName.constData());
-    return error;
-}
-
 } // namespace
 
 QByteArray ExportPuzzleBytes(const ConfigurationSheet &sheet)
@@ -188,8 +101,9 @@ QByteArray ExportPuzzleBytes(const ConfigurationSheet &sheet)
 void ExportPuzzle(QWidget *parent, const QString &programFolder, const ConfigurationSheet &sheet)
 {
     const QString path = ProgramFolder::filePath(programFolder, kFileName);
-    if (const int error = replaceFile(path, ExportPuzzleBytes(sheet)))
-        throw writeFailure(error, path);
+    // A read-only list stays as it is: the export fails as opening it for output would.
+    if (const int error = WholeFile::write(path, ExportPuzzleBytes(sheet)))
+        throw WholeFile::writeError(error, path);
     Ui::showMessage(parent, QStringLiteral("文档已建立：") + path, QStringLiteral("Export"), QMessageBox::Information,
                     QMessageBox::Ok);
 }

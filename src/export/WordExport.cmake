@@ -9,7 +9,7 @@ add_library(tarnivo_word_export STATIC
     ${CMAKE_CURRENT_LIST_DIR}/word/WordMessage.cpp ${CMAKE_CURRENT_LIST_DIR}/word/WordMessage.h
     ${CMAKE_CURRENT_LIST_DIR}/word/OfficeModule.cpp ${CMAKE_CURRENT_LIST_DIR}/word/OfficeModule.h
 )
-target_link_libraries(tarnivo_word_export PUBLIC tarnivo_sheet_core Qt6::Widgets)
+target_link_libraries(tarnivo_word_export PUBLIC tarnivo_sheet_core tarnivo_settings Qt6::Widgets)
 tarnivo_strict(tarnivo_word_export)
 
 # --- The LibreOffice module -------------------------------------------------

@@ -4,6 +4,7 @@
 #include "export/word/Header.h"
 #include "export/word/OfficeModule.h"
 #include "export/word/WordMessage.h"
+#include "settings/WholeFile.h"
 
 namespace WordExport {
 
@@ -48,6 +49,11 @@ void ExportWordWith(QWidget *parent, const QString &programFolder, const Configu
 
         WordSaveOptions options;
         options.fileName = ProgramFolder::filePath(programFolder, kFileName);
+        // A read-only document stays as it is: saving over it fails, whoever runs the program.
+        if (WholeFile::isReadOnly(options.fileName)) {
+            const CommandError error = WholeFile::writeError(WholeFile::kReadOnlyFile, options.fileName);
+            throw WordError(error.number(), error.description());
+        }
         word->saveAs(options);
     } catch (const WordError &error) {
         showWordMessage(parent, QStringLiteral("Error - ") + QString::number(error.number()) + QStringLiteral(" - ") +

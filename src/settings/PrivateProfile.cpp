@@ -1,10 +1,11 @@
 #include "settings/PrivateProfile.h"
 
 #include "common/GbkText.h"
+#include "settings/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -153,100 +154,112 @@ char otherCase(char c)
     return c;
 }
 
-// The first line from bodyBegin up to the next section that holds key, or nothing.
+enum class Scan { BlockEnds, Found, SectionEnds };
+
+// Looks for the line that holds key, from bodyBegin up to the next section.
 // Start-up asks for hundreds of keys in a row, each time reading the whole
-// catalogue anew, so this finds line breaks 16 bytes at a time and looks closer only
-// at a line that opens with a byte of interest: the key's first byte in either
-// case, a blank, or the "[" of the next section.
-std::optional<Line> findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key)
+// catalogue anew, so this looks at 16 bytes at a time for the first bytes of
+// lines that are of interest: the key's first byte in either case, a blank, or
+// the "[" of the next section. Only those lines are looked at closer.
+Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key, Line &found)
 {
     const char *base = content.data();
     const qsizetype size = content.size();
     const char a = key[0];
     const char b = otherCase(a);
-    enum Outcome { Next, Found, SectionEnds };
-    std::optional<Line> found;
     // pos opens a line; look at it closer.
     auto look = [&](qsizetype pos) {
         qsizetype first = pos;
         while (first < size && isBlank(base[first]))
             ++first;
         if (first >= size)
-            return Next;
+            return Scan::BlockEnds;
         const char c = base[first];
         if (c == '[')
-            return SectionEnds;
+            return Scan::SectionEnds;
         if (c != a && c != b)
-            return Next;
+            return Scan::BlockEnds;
         // keyLineFor stops at the first byte that differs, so a line break ends it too.
         if (keyLineFor(content.sliced(first), key) < 0)
-            return Next;
+            return Scan::BlockEnds;
         found = lineAt(content, pos);
-        return Found;
+        return Scan::Found;
     };
     auto opens = [&](char c) { return c == a || c == b || c == '[' || isBlank(c); };
 
     if (bodyBegin >= size)
-        return std::nullopt;
-    if (const Outcome o = look(bodyBegin); o != Next)
-        return found;
-    // i runs over line-break bytes; the line opens at i + 1.
-    qsizetype i = bodyBegin;
+        return Scan::BlockEnds;
+    if (const Scan s = look(bodyBegin); s != Scan::BlockEnds)
+        return s;
+    // i runs over the bytes that follow a line-break byte: the lines' first bytes.
+    // (After the CR of a CR LF pair comes the LF, which is of no interest.)
+    qsizetype i = bodyBegin + 1;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-    for (; i + 17 <= size; i += 16) {
+    const __m128i keyA = _mm_set1_epi8(a), keyB = _mm_set1_epi8(b), open = _mm_set1_epi8('[');
+    const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + i - 1));
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + i + 1));
-        // An LF, or a CR that no LF follows: a CR LF pair is one break, counted at its LF.
-        const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
-        unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, lf), loneCr)));
-        for (; breaks; breaks &= breaks - 1) {
-            const qsizetype pos = i + 1 + __builtin_ctz(breaks);
-            if (opens(base[pos])) {
-                if (const Outcome o = look(pos); o != Next)
-                    return found;
-            }
+        const unsigned lineStarts =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(before, lf), _mm_cmpeq_epi8(before, cr))));
+        if (lineStarts == 0)
+            continue; // most of a catalogue's 16-byte stretches lie inside one line
+        const __m128i interesting =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, keyA), _mm_cmpeq_epi8(here, keyB)),
+                         _mm_or_si128(_mm_cmpeq_epi8(here, open),
+                                      _mm_or_si128(_mm_cmpeq_epi8(here, blank), _mm_cmpeq_epi8(here, tab))));
+        for (unsigned hits = lineStarts & unsigned(_mm_movemask_epi8(interesting)); hits; hits &= hits - 1) {
+            if (const Scan s = look(i + __builtin_ctz(hits)); s != Scan::BlockEnds)
+                return s;
         }
     }
 #endif
-    for (; i + 1 < size; ++i) {
-        if ((base[i] == '\n' || base[i] == '\r') && opens(base[i + 1])) {
-            if (const Outcome o = look(i + 1); o != Next)
-                return found;
+    for (; i < size; ++i) {
+        if ((base[i - 1] == '\n' || base[i - 1] == '\r') && opens(base[i])) {
+            if (const Scan s = look(i); s != Scan::BlockEnds)
+                return s;
         }
+    }
+    return Scan::BlockEnds;
+}
+
+// The header line of the first section of that name from pos on; sections
+// before it do not count. Headers are found by jumping between "[" bytes.
+std::optional<Line> findSection(QByteArrayView content, qsizetype pos, QByteArrayView section)
+{
+    while ((pos = nextLineOpening(content, pos, content.size(), '[')) >= 0) {
+        const Line header = lineAt(content, pos);
+        const auto name = sectionName(content.sliced(header.begin, header.end - header.begin));
+        if (name && sameName(*name, section))
+            return header;
+        pos = header.next;
     }
     return std::nullopt;
 }
 
-// Finds the section, the key in it, and where a new key would go. Section headers
-// are found by jumping between "[" bytes with memchr; the key by findKeyLine.
+// A name with a line break in it can be on no line, nor can one that makes the line a comment.
+bool canBeOnALine(QByteArrayView key)
+{
+    return !key.isEmpty() && key[0] != ';' && !key.contains('\n') && !key.contains('\r');
+}
+
+// Finds the section, the key in it, and where a new key would go.
 Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView key)
 {
     Location where;
     const qsizetype size = content.size();
-
-    // The first "[section]" line of that name; sections before it do not count.
-    qsizetype bodyBegin = -1;
-    for (qsizetype pos = 0; (pos = nextLineOpening(content, pos, size, '[')) >= 0;) {
-        const Line header = lineAt(content, pos);
-        const auto name = sectionName(content.sliced(header.begin, header.end - header.begin));
-        if (name && sameName(*name, section)) {
-            where.sectionFound = true;
-            where.lastEntry = header;
-            bodyBegin = header.next;
-            break;
-        }
-        pos = header.next;
-    }
-    if (bodyBegin < 0)
+    const auto header = findSection(content, 0, section);
+    if (!header)
         return where;
+    where.sectionFound = true;
+    where.lastEntry = header;
+    const qsizetype bodyBegin = header->next;
     const QByteArrayView wanted = trimmed(key);
-    // A name with a line break in it can be on no line.
-    if (!wanted.isEmpty() && wanted[0] != ';' && !wanted.contains('\n') && !wanted.contains('\r')) {
-        if (const auto line = findKeyLine(content, bodyBegin, wanted)) {
-            where.key = line;
-            return where;
-        }
+    Line line;
+    if (canBeOnALine(wanted) && findKeyLine(content, bodyBegin, wanted, line) == Scan::Found) {
+        where.key = line;
+        return where;
     }
 
     qsizetype bodyEnd = nextLineOpening(content, bodyBegin, size, '[');
@@ -284,26 +297,49 @@ bool hasLineBreakOrNul(QByteArrayView text)
     return false;
 }
 
-// Reads a whole file with plain system calls; start-up reads sys.ini hundreds of times.
-std::optional<QByteArray> readFile(const QString &path)
+bool isLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Opens path for reading: a regular file only. Returns the descriptor and its size, or -1.
+int openRegular(const QString &path, qsizetype &size)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return -1;
     }
-    QByteArray data;
-    data.resize(static_cast<qsizetype>(st.st_size));
+    size = qsizetype(st.st_size);
+    return fd;
+}
+
+// Reads at most size bytes at the start of data; returns how many, or -1.
+qsizetype readSome(int fd, char *data, qsizetype size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, data, size_t(size));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// Reads a whole file with plain system calls, for a write.
+std::optional<QByteArray> readFile(const QString &path)
+{
+    qsizetype size = 0;
+    const int fd = openRegular(path, size);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray data(size, Qt::Uninitialized);
     qsizetype got = 0;
     while (got < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
+        const qsizetype n = readSome(fd, data.data() + got, data.size() - got);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             ::close(fd);
             return std::nullopt;
         }
@@ -316,28 +352,109 @@ std::optional<QByteArray> readFile(const QString &path)
     return data;
 }
 
+// Runs search over the file a block of whole lines at a time, until it is over.
+// Start-up does this 540 times on every start, so the file goes through one
+// buffer of modest size that stays in the processor's cache, rather than being
+// copied or mapped whole each time: on a 20 MB file, mapping it costs more in
+// page-table work than the search itself. False when the file cannot be read.
+bool searchFile(const QString &path, KeySearch &search)
+{
+    if (search.isOver())
+        return true; // a key that can be on no line: no need to look
+    qsizetype left = 0;
+    const int fd = openRegular(path, left);
+    if (fd < 0)
+        return false;
+    constexpr qsizetype kBlock = 256 * 1024;
+    QByteArray buffer(std::clamp<qsizetype>(left + 1, 4096, kBlock), Qt::Uninitialized);
+    qsizetype filled = 0;
+    bool ok = true;
+    for (;;) {
+        if (filled == buffer.size())
+            buffer.resize(buffer.size() * 2); // a line longer than the buffer
+        const qsizetype got = readSome(fd, buffer.data() + filled, buffer.size() - filled);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        filled += got;
+        left -= got;
+        // The size it had when opened ends the file, as an empty read does.
+        const bool end = got == 0 || left <= 0;
+        // Whole lines: up to the last line break among the bytes just read (those
+        // before them hold none), or everything at the end of the file.
+        qsizetype whole = filled;
+        if (!end) {
+            const qsizetype fresh = filled - got;
+            while (whole > fresh && !isLineBreak(buffer[whole - 1]))
+                --whole;
+            if (whole == fresh)
+                whole = 0;
+        }
+        if (whole > 0 && search.feed(QByteArrayView(buffer.constData(), whole)))
+            break;
+        if (end)
+            break;
+        std::memmove(buffer.data(), buffer.constData() + whole, size_t(filled - whole));
+        filled -= whole;
+    }
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
+
+KeySearch::KeySearch(QByteArrayView section, QByteArrayView key)
+    : m_section(section), m_key(trimmed(key)), m_over(!canBeOnALine(m_key))
+{
+}
+
+bool KeySearch::feed(QByteArrayView block)
+{
+    if (m_over)
+        return true;
+    qsizetype from = 0;
+    if (!m_inSection) {
+        const auto header = findSection(block, 0, m_section);
+        if (!header)
+            return false;
+        m_inSection = true;
+        from = header->next;
+    }
+    Line line;
+    switch (findKeyLine(block, from, m_key, line)) {
+    case Scan::BlockEnds:
+        return false;
+    case Scan::Found: {
+        const QByteArrayView text = block.sliced(line.begin, line.end - line.begin);
+        m_value = trimmed(text.sliced(keyLineFor(text, m_key) + 1)).toByteArray();
+        break;
+    }
+    case Scan::SectionEnds:
+        break;
+    }
+    m_over = true;
+    return true;
+}
 
 std::optional<QByteArray> find(QByteArrayView content, QByteArrayView section, QByteArrayView key)
 {
-    const Location where = locate(content, section, key);
-    if (!where.key)
-        return std::nullopt;
-    const QByteArrayView text = content.sliced(where.key->begin, where.key->end - where.key->begin);
-    return trimmed(text.sliced(keyLineFor(text, trimmed(key)) + 1)).toByteArray();
+    KeySearch search(section, key);
+    search.feed(content);
+    return search.value();
 }
 
 QByteArray read(const QString &path, QByteArrayView section, QByteArrayView key, QByteArrayView defaultValue,
                 qsizetype bufferSize)
 {
-    const qsizetype limit = bufferSize > 0 ? bufferSize - 1 : 0;
+    KeySearch search(section, key);
     QByteArrayView result = defaultValue;
-    std::optional<QByteArray> value;
-    if (const auto content = readFile(path)) {
-        value = find(*content, section, key);
-        if (value)
-            result = *value;
-    }
+    if (searchFile(path, search) && search.value())
+        result = *search.value();
+    // The value is handed over as a C string: a NUL in it ends it.
+    if (const qsizetype nul = result.indexOf('\0'); nul >= 0)
+        result = result.first(nul);
+    const qsizetype limit = bufferSize > 0 ? bufferSize - 1 : 0;
     return result.first(GbkText::safeCut(result, limit)).toByteArray();
 }
 
@@ -377,41 +494,17 @@ bool write(const QString &path, QByteArrayView section, QByteArrayView key, QByt
         hasLineBreakOrNul(value) || key.contains('=') || key.startsWith('[') || section.contains(']'))
         return false;
 
-    QString target = path;
-    QFileInfo info(path);
-    if (info.isSymLink()) {
-        // Write through the link, so the link itself stays in place.
-        target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
-        info = QFileInfo(target);
-    }
-
     QByteArray content;
-    std::optional<QFile::Permissions> mode;
+    const QFileInfo info(path); // follows a link
     if (info.exists()) {
-        // A file without any write permission is read-only, also for root, who could write it anyway.
-        constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-        if (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite))
+        if (!info.isFile() || WholeFile::isReadOnly(path))
             return false;
-        const auto existing = readFile(target);
+        const auto existing = readFile(path);
         if (!existing)
             return false;
         content = *existing;
-        mode = info.permissions();
     }
-
-    const QByteArray updated = withValue(content, section, key, value);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(updated) != updated.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return false;
-    if (mode && QFileInfo(target).permissions() != *mode)
-        QFile::setPermissions(target, *mode);
-    return true;
+    return WholeFile::write(path, withValue(content, section, key, value)) == 0;
 }
 
 } // namespace PrivateProfile

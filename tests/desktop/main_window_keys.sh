@@ -18,17 +18,25 @@ press()
     xdotool key --clearmodifiers "$1"
 }
 
+# text_export_from <focus> <check>: Ctrl+T writes the text export, <check> passes on it, and its
+# confirmation is answered.
+text_export_from()
+{
+    local box
+    press ctrl+t
+    box=$(wait_window '^Export$' 15) || fail "Ctrl+T in $1 did not run the text export"
+    "$2" || fail "after Ctrl+T in $1 the export reads: $(text_export)"
+    xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
+    wait_for 10 window_gone "$box" || fail "the export's confirmation did not close"
+}
+
 # The shortcuts in turn, from the focus the caller has set; <check> is run on the text export.
 shortcuts_from()
 {
     local focus=$1 check=$2 box about web
 
     step "$focus: Ctrl+T writes the text export"
-    press ctrl+t
-    box=$(wait_window '^Export$' 15) || fail "Ctrl+T in $focus did not run the text export"
-    "$check" || fail "after Ctrl+T in $focus the export reads: $(text_export)"
-    xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
-    wait_for 10 window_gone "$box" || fail "the export's confirmation did not close"
+    text_export_from "$focus" "$check"
 
     step "$focus: Ctrl+W runs the Word export (no office here: its message)"
     press ctrl+w
@@ -49,11 +57,7 @@ shortcuts_from()
     close_window "$web"
 
     step "$focus: the text is as it was after all of them"
-    press ctrl+t
-    box=$(wait_window '^Export$' 15) || fail "Ctrl+T in $focus did not run the text export a second time"
-    "$check" || fail "after the shortcuts in $focus the export reads: $(text_export)"
-    xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
-    wait_for 10 window_gone "$box" || fail "the export's confirmation did not close"
+    text_export_from "$focus" "$check"
 
     step "$focus: Ctrl+X ends the program"
     press ctrl+x

@@ -99,7 +99,7 @@ private:
     bool m_mounted = false;
 };
 
-enum Fault { FolderInTheWay, MissingFolder, ReadOnlyDisk, FullDisk };
+enum Fault { FolderInTheWay, MissingFolder, ReadOnlyFile, ReadOnlyDisk, FullDisk };
 
 } // namespace
 
@@ -320,6 +320,9 @@ void TextExportTest::fault_data()
         << int(FolderInTheWay) << int(CommandError::PathFileAccessError) << u"路径/文件访问错误"_qs;
     QTest::newRow("program folder missing")
         << int(MissingFolder) << int(CommandError::PathNotFound) << u"路径未找到"_qs;
+    // Opening a read-only file for output fails, also for root, who could write it.
+    QTest::newRow("read-only list") << int(ReadOnlyFile) << int(CommandError::PathFileAccessError)
+                                    << u"路径/文件访问错误"_qs;
     QTest::newRow("read-only disk") << int(ReadOnlyDisk) << int(CommandError::PermissionDenied) << u"拒绝的权限"_qs;
     QTest::newRow("full disk") << int(FullDisk) << int(CommandError::DiskFull) << u"磁盘已满"_qs;
 }
@@ -331,6 +334,9 @@ void TextExportTest::fault()
     QFETCH(int, fault);
     QFETCH(int, number);
     QFETCH(QString, description);
+
+    if ((fault == ReadOnlyDisk || fault == FullDisk) && ::geteuid() != 0)
+        QSKIP("a read-only or full disk is a tmpfs of the test's own, and only root may mount one");
 
     TestFolder base;
     QString programFolder = base.filePath(u"程序"_qs);
@@ -344,6 +350,11 @@ void TextExportTest::fault()
         break;
     case MissingFolder:
         programFolder = base.filePath(u"不存在"_qs);
+        break;
+    case ReadOnlyFile:
+        base.writeBytes(u"程序/电脑配置单.txt"_qs, previous);
+        QVERIFY(QFile::setPermissions(base.filePath(u"程序/电脑配置单.txt"_qs),
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         break;
     case ReadOnlyDisk: {
         QString error = tmpfs.mount(0, "size=64k");
@@ -394,8 +405,10 @@ void TextExportTest::fault()
     QVERIFY(openFilesUnder(base.path()).isEmpty());
     if (QFileInfo::exists(programFolder))
         QCOMPARE(entries(programFolder), before); // no temporary file left behind
-    if (fault == ReadOnlyDisk || fault == FullDisk)
+    if (fault == ReadOnlyFile || fault == ReadOnlyDisk || fault == FullDisk)
         QCOMPARE(base.readBytes(u"程序/电脑配置单.txt"_qs), previous);
+    if (fault == ReadOnlyFile)
+        QCOMPARE(QFileInfo(path).permissions() & 0x7077, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 
     // Clear the fault; the next export goes through.
     switch (Fault(fault)) {
@@ -404,6 +417,9 @@ void TextExportTest::fault()
         break;
     case MissingFolder:
         QVERIFY(QDir().mkpath(programFolder));
+        break;
+    case ReadOnlyFile:
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         break;
     case ReadOnlyDisk: {
         const QString error = tmpfs.mount(0, "size=64k");

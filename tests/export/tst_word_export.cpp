@@ -243,6 +243,7 @@ private slots:
     void priceNotANumber();
     void failures_data();
     void failures();
+    void readOnlyDocumentIsKept();
     void noOffice_data();
     void noOffice();
     void moduleThatCannotLoad();
@@ -472,6 +473,37 @@ void TestWordExport::failures()
     for (qsizetype i = 0; i < messages.size(); ++i)
         checkBox(answerer.seen()[i], messages[i]);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// Saving over a read-only 电脑配置单.doc fails, also for root: the export
+// reports it in phase 11, the office is never asked to save, and the file stays.
+void TestWordExport::readOnlyDocumentIsKept()
+{
+    TestFolder folder;
+    const QString name = QStringLiteral("电脑配置单.doc");
+    const QByteArray previous = QByteArrayLiteral("the previous document");
+    folder.writeBytes(name, previous);
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(folder.filePath(name), readOnly));
+
+    const ConfigurationSheet sheet = failureSheet();
+    const QStringList typed = row(1, QStringLiteral("1500"), 7, QStringLiteral("AMD 2500+")) +
+                              row(6, QStringLiteral("900"), 8, QStringLiteral("ATI 9600")) + closingLines(sheet);
+    qint32 phase = 0;
+    Outcome outcome = exportWith(folder.path(), sheet, phase);
+    const QStringList beforeTheSave = {QStringLiteral("wholeStory"), QStringLiteral("setAlignment(0)")};
+    QCOMPARE(outcome.record.calls, opening() + typed + beforeTheSave);
+    QCOMPARE(outcome.messages.size(), 1);
+    checkBox(outcome.messages[0], QStringLiteral("Error - 75 - 路径/文件访问错误 in Word_format phase -  11"));
+    QCOMPARE(folder.readBytes(name), previous);
+    QCOMPARE(QFileInfo(folder.filePath(name)).permissions() & 0x7077, readOnly);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    // Writable again, it is saved over.
+    QVERIFY(QFile::setPermissions(folder.filePath(name), readOnly | QFile::WriteOwner));
+    outcome = exportWith(folder.path(), sheet, phase);
+    QCOMPARE(outcome.messages.size(), 0);
+    QCOMPARE(outcome.record.calls.last(), QStringLiteral("saveAs(%1)").arg(folder.filePath(name)));
 }
 
 void TestWordExport::noOffice_data()

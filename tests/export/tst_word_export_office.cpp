@@ -2,7 +2,9 @@
 // program folder starts a headless office on a pipe and profile of this test's
 // own, and the saved documents are read back with catdoc and, rendered by a
 // second office run, with poppler. The test ends only the office processes it
-// started, found by the pipe name on their command line.
+// started, found by the pipe name on their command line. Its offices keep their
+// temporary folders (lu*) in a folder of the test's own, removed at its end, so
+// that those a killed office leaves behind go too.
 
 #include "common/ProgramFolder.h"
 #include "export/WordExport.h"
@@ -13,7 +15,9 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -213,6 +217,8 @@ private slots:
     void officeKilled_data();
     void officeKilled();
     void noOfficeOnPath();
+    void officeThatCannotStart_data();
+    void officeThatCannotStart();
 
 private:
     OfficeOptions options() const;
@@ -220,6 +226,8 @@ private:
                                              const WordExport::ApplicationFactory &factory = {});
 
     QTemporaryDir m_profile;
+    // The offices' TMPDIR: made before the test changes TMPDIR, so under the system's own.
+    QTemporaryDir m_officeTemp;
     QString m_pipeName;
     qint32 m_phase = 0;
     qint64 m_officePid = 0;
@@ -255,6 +263,8 @@ void TestWordExportOffice::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("catdoc")).isEmpty(), "catdoc is not installed");
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is not installed");
     QVERIFY(m_profile.isValid());
+    QVERIFY(m_officeTemp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_officeTemp.path()));
     m_pipeName = QStringLiteral("tarnivo_test_%1").arg(QCoreApplication::applicationPid());
     // Under test there is no display: the office must start headless.
     QVERIFY(OfficeModule::defaultOptions().headless);
@@ -264,6 +274,9 @@ void TestWordExportOffice::initTestCase()
 void TestWordExportOffice::cleanupTestCase()
 {
     killOffice(m_pipeName);
+    // With the temporary folders the offices kept in it, killed or not.
+    QVERIFY(m_officeTemp.remove());
+    qunsetenv("TMPDIR");
 }
 
 void TestWordExportOffice::exportStartsOffice()
@@ -279,6 +292,8 @@ void TestWordExportOffice::exportStartsOffice()
 
     m_officePid = officePid(m_pipeName);
     QVERIFY(m_officePid != 0);
+    // The office keeps its temporary folder in the test's own.
+    QVERIFY(!QDir(m_officeTemp.path()).entryList({QStringLiteral("lu*")}, QDir::Dirs).isEmpty());
     QVERIFY(m_first.exists(kDocName));
     // A Word 97-2003 document: an OLE compound file.
     QVERIFY(m_first.readBytes(kDocName).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
@@ -531,6 +546,102 @@ void TestWordExportOffice::noOfficeOnPath()
     QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
     QCOMPARE(m_phase, phase);
     QVERIFY(!folder.exists(kDocName));
+}
+
+void TestWordExportOffice::officeThatCannotStart_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::newRow("ends at once") << QByteArray("exit 1");
+    QTest::newRow("ends after a second") << QByteArray("sleep 1\nexit 1");
+}
+
+namespace {
+
+// A window that counts how often it is painted.
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), Qt::white);
+    }
+};
+
+} // namespace
+
+// An office that ends before it ever answers on its pipe: the export notices
+// that its process has ended and says there is no office, long before the start
+// timeout runs out. Meanwhile the busy pointer shows and the window paints.
+void TestWordExportOffice::officeThatCannotStart()
+{
+    QFETCH(QByteArray, script);
+
+    QTemporaryDir bin;
+    const QString fake = bin.filePath(QStringLiteral("soffice"));
+    const QString ran = bin.filePath(QStringLiteral("ran"));
+    {
+        QFile file(fake);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch '" + QFile::encodeName(ran) + "'\n" + script + "\n");
+    }
+    QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+
+    OfficeOptions officeOptions = options();
+    officeOptions.pipeName = m_pipeName + QStringLiteral("_cannot_start");
+    officeOptions.startTimeoutMs = OfficeModule::defaultOptions().startTimeoutMs;
+    QCOMPARE(officeOptions.startTimeoutMs, 20000);
+
+    PaintCounter window;
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int ticks = 0;
+    int paintsAtFirstTick = -1;
+    int paintsAtLastTick = -1;
+    bool alwaysBusy = true;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::any_of(windows.begin(), windows.end(), [](QWidget *w) { return qobject_cast<QMessageBox *>(w); }))
+            return; // the message is being shown, with the ordinary pointer: the export has done waiting
+        ++ticks;
+        if (paintsAtFirstTick < 0)
+            paintsAtFirstTick = window.paints;
+        paintsAtLastTick = window.paints;
+        alwaysBusy =
+            alwaysBusy && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        window.update();
+    });
+    ticker.start(100);
+
+    TestFolder folder;
+    const qint32 phase = m_phase;
+    const auto seen = exportTo(folder.path(), fullSheet(),
+                               [&] { return OfficeModule::create(TestFolder::distDir(), officeOptions); });
+    const qint64 ms = elapsed.elapsed();
+    ticker.stop();
+    qputenv("PATH", path);
+
+    QVERIFY2(QFile::exists(ran), "the fake office was not started");
+    QVERIFY2(ms < 10000, qPrintable(QStringLiteral("the export took %1 ms").arg(ms)));
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QStringLiteral("您的电脑没有安装 MS Word！"));
+    QCOMPARE(seen[0].title, QStringLiteral("TarnivoV2.1"));
+    QCOMPARE(m_phase, phase);
+    QVERIFY(!folder.exists(kDocName));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    // While it waited, timers ran under the busy pointer and the window was painted again.
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    QVERIFY(alwaysBusy);
+    QVERIFY2(paintsAtLastTick > paintsAtFirstTick, qPrintable(QString::number(paintsAtLastTick)));
 }
 
 QTEST_MAIN(TestWordExportOffice)

@@ -3,13 +3,87 @@
 #include "settings/PrivateProfile.h"
 #include "support/TestFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSize>
 #include <QtTest>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 const QString kSection = ModIni::kSection;
 const QString GET = QStringLiteral("GET");
+
+// A folder made read-only (mode 0555) for as long as this lives. Root passes
+// over folder permissions by its capability CAP_DAC_OVERRIDE, so for root that
+// capability is also taken out of this thread's effective set meanwhile: the
+// kernel then holds root to the folder's mode as it holds anyone.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        ::chmod(m_path.constData(), 0555);
+        if (::geteuid() == 0 && capabilities(false, m_saved)) {
+            __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+            reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            m_dropped = capabilities(true, reduced);
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_dropped)
+            capabilities(true, m_saved);
+        ::chmod(m_path.constData(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    // True when no new file can be made in the folder: what the tests rely on.
+    bool holds() const
+    {
+        QFile probe(QFile::decodeName(m_path) + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    static bool capabilities(bool set, __user_cap_data_struct *data)
+    {
+        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+    }
+
+    QByteArray m_path;
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_dropped = false;
+};
+
+struct FileIdentity
+{
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+FileIdentity identity(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, mode_t(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
 } // namespace
 
 class TestSettings : public QObject
@@ -28,13 +102,17 @@ private slots:
     void writeCreatesNewFile();
     void writeEmptyValueIsRefused();
     void writeReadOnlyFileChangesNothing();
-    void writeIntoReadOnlyFolderKeepsFile();
+    void writeWhereNoFileCanBeFails();
+    void writeInPlaceOrReplace_data();
+    void writeInPlaceOrReplace();
+    void writeKeepsAnotherUsersOwnership();
     void writeKeepsModeAndFollowsSymlink();
     void writeRefusesLineBreaks();
     void valueWithoutTextFormIsFatal();
     void fileExists();
     void badFilesNeverHang();
     void mixedLineBreaksRoundTrip();
+    void searchInBlocksFindsWhatWholeFileDoes();
 };
 
 void TestSettings::getRules_data()
@@ -67,6 +145,10 @@ void TestSettings::getRules_data()
     QTest::newRow("quotes kept") << head + "CPU0=\"q\"\r\n" << "CPU0" << "\"q\"";
     QTest::newRow("key before any section") << QByteArray("CPU0=no\r\n") + head << "CPU0" << "";
     QTest::newRow("empty file") << QByteArray() << "CPU0" << "";
+    // The value is handed over as a C string.
+    QTest::newRow("NUL ends the value") << head + QByteArray("CPU0=Intel\0 i9-14900K\r\n", 23) << "CPU0" << "Intel";
+    QTest::newRow("NUL first: empty") << head + QByteArray("CPU0=\0Intel\r\n", 13) << "CPU0" << "";
+    QTest::newRow("NUL after Failed") << head + QByteArray("CPU0=Failed\0x\r\n", 15) << "CPU0" << "";
     // A trail byte of 0x43 ('C') must not match a lower-case 'c'.
     QTest::newRow("gbk trail byte not folded") << head + "\x81\x43=x\r\n" << QString::fromUtf16(u"\u4E8F") << "";
 }
@@ -185,9 +267,10 @@ void TestSettings::writeEmptyValueIsRefused()
     ModIni ini(folder.path());
     QCOMPARE(ini.IniAccess("WRITE", kSection, "CPU0", QString("")), ModIni::kErrorValue);
     QCOMPARE(ini.IniAccess("WRITE", kSection, "CPU0"), ModIni::kErrorValue);
+    QCOMPARE(folder.readBytes("sys.ini"), before);
+    // A value with a text form is written.
     QCOMPARE(ini.IniAccess("WRITE", kSection, "CPU0", 12), QString());
-    QCOMPARE(ini.IniAccess(GET, kSection, "CPU0"), QStringLiteral("12"));
-    folder.writeBytes("sys.ini", before);
+    QCOMPARE(folder.readBytes("sys.ini"), QByteArray("[Message to Display]\r\nCPU0=12\r\n"));
 }
 
 void TestSettings::writeReadOnlyFileChangesNothing()
@@ -201,9 +284,9 @@ void TestSettings::writeReadOnlyFileChangesNothing()
     QCOMPARE(folder.readBytes("sys.ini"), before);
 }
 
-void TestSettings::writeIntoReadOnlyFolderKeepsFile()
+void TestSettings::writeWhereNoFileCanBeFails()
 {
-    // A folder the writer cannot put its temporary file into: the old file stays whole.
+    // A path through a file, a folder and a device: nothing is written, and the file stays whole.
     TestFolder folder;
     folder.writeIni({"[Message to Display]", "CPU0=x"});
     const QByteArray before = folder.readBytes("sys.ini");
@@ -212,6 +295,80 @@ void TestSettings::writeIntoReadOnlyFolderKeepsFile()
     QVERIFY(!PrivateProfile::write(folder.path(), "Message to Display", "CPU0", "y")); // a folder, not a file
     QVERIFY(!PrivateProfile::write("/dev/full", "Message to Display", "CPU0", "y"));
     QCOMPARE(folder.readBytes("sys.ini"), before);
+    QCOMPARE(entries(folder.path()), QStringList{"sys.ini"});
+}
+
+void TestSettings::writeInPlaceOrReplace_data()
+{
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("writable folder: replaced") << true << 0640 << "Skins\\green.skn" << true;
+    QTest::newRow("read-only folder: in place, longer") << false << 0640 << "Skins\\a much longer skin path.skn"
+                                                        << true;
+    QTest::newRow("read-only folder: in place, shorter") << false << 0604 << "x" << true;
+    QTest::newRow("read-only folder: in place, same length") << false << 0660 << "Skins\\mac.skn" << true;
+    QTest::newRow("read-only folder, read-only file") << false << 0444 << "x" << false;
+}
+
+// Where the folder takes a new file, a write replaces sys.ini by one; where it
+// does not, the file takes the write itself. Either way the mode and owner stay
+// and every other line is kept byte for byte; a read-only file is left alone.
+void TestSettings::writeInPlaceOrReplace()
+{
+    QFETCH(bool, folderWritable);
+    QFETCH(int, mode);
+    QFETCH(QString, value);
+    QFETCH(bool, written);
+
+    TestFolder folder;
+    const QByteArray head = "; shared catalogue\r\n[Message to Display]\r\nskin=Skins\\Mac.skn\r\n";
+    const QByteArray tail = "color=30\r\n" + GbkText::encode(QStringLiteral("主板0=华硕 TUF B650M\r\n")) +
+                            "\r\n[Other]\r\nskin=keep\r\n";
+    folder.writeBytes("sys.ini", head + tail);
+    const QString path = folder.filePath("sys.ini");
+    QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    const FileIdentity before = identity(path);
+
+    {
+        std::optional<ReadOnlyFolder> readOnly;
+        if (!folderWritable) {
+            readOnly.emplace(folder.path());
+            QVERIFY2(readOnly->holds(), "a new file could still be made in the read-only folder");
+        }
+        QCOMPARE(ModIni(folder.path()).WriteProfileString(kSection, "SKIN", value), written);
+        QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "skin"),
+                 written ? value : QStringLiteral("Skins\\Mac.skn"));
+    }
+
+    const QByteArray expected =
+        written ? QByteArray(head).replace("skin=Skins\\Mac.skn", "SKIN=" + value.toLatin1()) + tail : head + tail;
+    QCOMPARE(folder.readBytes("sys.ini"), expected);
+    QCOMPARE(entries(folder.path()), QStringList{"sys.ini"}); // no temporary file left
+    const FileIdentity after = identity(path);
+    QCOMPARE(after.mode, before.mode);
+    QCOMPARE(after.owner, before.owner);
+    QCOMPARE(after.group, before.group);
+    // A new file in a writable folder; the same one where the folder takes none.
+    QCOMPARE(after.inode == before.inode, !(folderWritable && written));
+}
+
+void TestSettings::writeKeepsAnotherUsersOwnership()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give sys.ini to another user for this case");
+    TestFolder folder;
+    folder.writeIni({"[Message to Display]", "color=0"});
+    const QString path = folder.filePath("sys.ini");
+    constexpr uid_t nobody = 65534;
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "color", "90"));
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "color"), QStringLiteral("90"));
+    QCOMPARE(identity(path).owner, nobody);
+    QCOMPARE(identity(path).group, gid_t(nobody));
 }
 
 void TestSettings::writeKeepsModeAndFollowsSymlink()
@@ -302,6 +459,56 @@ void TestSettings::mixedLineBreaksRoundTrip()
     QCOMPARE(PrivateProfile::find(updated, "Message to Display", "CPU0").value_or("missing"), QByteArray("abc"));
     QCOMPARE(PrivateProfile::find("[Message to Display]\rA=1\nB=2\r\nC=3", "Message to Display", "C").value_or(""),
              QByteArray("3"));
+}
+
+// read() feeds the search a block of whole lines at a time; wherever the blocks
+// are cut, it finds what a search of the whole file finds.
+void TestSettings::searchInBlocksFindsWhatWholeFileDoes()
+{
+    const QByteArray file = "CPU0=before any section\r\n[Other]\r\nCPU0=other\r\n[Message to Display]\r\n"
+                            "A=1\nB = two \rcpu0=first\r\nCPU0=second\r\n  C=3\n\r\n[Later]\r\nD=4\r\n"
+                            "[Message to Display]\r\nE=5";
+    const QList<QByteArray> keys = {"A", "B", "CPU0", "C", "D", "E", "F"};
+    // Every place a block may end: after each line-break byte.
+    QList<qsizetype> cuts;
+    for (qsizetype i = 0; i < file.size(); ++i) {
+        if (file[i] == '\n' || file[i] == '\r')
+            cuts << i + 1;
+    }
+    for (const QByteArray &key : keys) {
+        const auto whole = PrivateProfile::find(file, "message to display", key);
+        // Cut in two at each place, and cut at every place.
+        for (const qsizetype cut : cuts) {
+            PrivateProfile::KeySearch search("message to display", key);
+            if (!search.feed(QByteArrayView(file).first(cut)))
+                search.feed(QByteArrayView(file).sliced(cut));
+            QVERIFY2(search.value() == whole, qPrintable(QStringLiteral("%1 cut at %2").arg(key).arg(cut)));
+        }
+        PrivateProfile::KeySearch search("message to display", key);
+        qsizetype from = 0;
+        for (const qsizetype cut : cuts + QList<qsizetype>{file.size()}) {
+            if (search.feed(QByteArrayView(file).sliced(from, cut - from)))
+                break;
+            from = cut;
+        }
+        QCOMPARE(search.value(), whole);
+    }
+    QCOMPARE(PrivateProfile::find(file, "Message to Display", "CPU0").value_or(""), QByteArray("first"));
+    QCOMPARE(PrivateProfile::find(file, "Message to Display", "B").value_or(""), QByteArray("two"));
+    QCOMPARE(PrivateProfile::find(file, "Message to Display", "C").value_or(""), QByteArray("3"));
+    QVERIFY(!PrivateProfile::find(file, "Message to Display", "D"));
+    QVERIFY(!PrivateProfile::find(file, "Message to Display", "E")); // in the second section of that name
+
+    // Through the file: blocks of 256 kB, with a key well past the first.
+    TestFolder folder;
+    QByteArray big = "[Message to Display]\r\n";
+    for (int i = 0; big.size() < 1200 * 1024; ++i)
+        big += "CPU" + QByteArray::number(i) + "X=" + QByteArray(i % 97, 'v') + (i % 3 ? "\r\n" : "\n");
+    big += "CPU0=at the end\r\n[Next]\r\nCPU1=not here\r\n";
+    folder.writeBytes("sys.ini", big);
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "CPU0"), QStringLiteral("at the end"));
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "CPU1"), QString());
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "CPU7X"), QString(7, u'v'));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -50,6 +50,21 @@ QString text(Form1 &w, const QString &name)
     return w.findChild<QLineEdit *>(name)->text();
 }
 
+// The main window over a copy of the shipped catalogue, loaded and shown.
+struct ShownSheet
+{
+    TestFolder folder;
+    Form1 window{folder.path()};
+
+    bool show()
+    {
+        folder.copyShippedIni();
+        window.Load();
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+};
+
 const QString kClassStart = QStringLiteral("请先计算您的配置！");
 const QString kBalanceStart =
     QStringLiteral("注意！：如果某项商品免费，请在“价格”中输入“0”！如果不填，则该项将不能导出文本！");
@@ -163,15 +178,81 @@ void TestForm1::firstRunYesCreatesFile()
     QCOMPARE(entries(again, "Combo4"), QStringList(30, QString()));
 }
 
+// No sys.ini, and the user answers No: the program ends before any window of
+// its own shows and writes nothing. The staged program runs in a program folder
+// of its own, on an X server with a window manager, and the answer is a key
+// press on the prompt.
 void TestForm1::firstRunNoEndsWithoutFile()
 {
+    for (const QString &tool : {u"Xvfb"_qs, u"openbox"_qs, u"xdotool"_qs, u"xprop"_qs})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool + u" is not installed"_qs));
     TestFolder folder;
-    MessageBoxAnswerer boxes({QMessageBox::No});
-    Form1 w(folder.path());
-    QCOMPARE(w.Load(), Form1::StartState::Ended);
-    QCOMPARE(boxes.count(), 1);
-    QVERIFY(!w.isVisible());
-    QVERIFY(QDir(folder.path()).isEmpty());
+    QVERIFY(QFile::copy(TestFolder::distDir() + u"/tarnivo"_qs, folder.filePath(u"tarnivo"_qs)));
+
+    const auto stop = [](QProcess &process) {
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    };
+    // An X server of the test's own, open only to clients that hold its cookie:
+    // an authority entry for any display. Xvfb takes a free display and writes
+    // its number to the descriptor given.
+    TestFolder xFolder;
+    QByteArray cookie(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(cookie.data()), 4);
+    QByteArray authority("\xFF\xFF", 2); // family: any
+    // Address and display number empty (any), then the name of the scheme and the cookie.
+    for (const QByteArray &field : {QByteArray(), QByteArray(), QByteArray("MIT-MAGIC-COOKIE-1"), cookie})
+        authority += QByteArray(1, char(field.size() >> 8)) + char(field.size() & 0xFF) + field;
+    xFolder.writeBytes(u"authority"_qs, authority);
+    QProcess xvfb;
+    const auto stopXvfb = qScopeGuard([&] { stop(xvfb); });
+    xvfb.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-auth"_qs, xFolder.filePath(u"authority"_qs), u"-screen"_qs,
+                            u"0"_qs, u"1024x768x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 15000);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_qs, u":"_qs + QString::fromLatin1(xvfb.readLine()).trimmed());
+    environment.insert(u"XAUTHORITY"_qs, xFolder.filePath(u"authority"_qs));
+    environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    environment.remove(u"WAYLAND_DISPLAY"_qs);
+    // Runs an X tool on that display, for at most 15 s; its output. (The steps'
+    // limits add up to less than the test function's.)
+    const auto x = [&](const QString &tool, const QStringList &arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(u"timeout"_qs, QStringList{u"15"_qs, tool} + arguments);
+        process.waitForFinished(20000);
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    };
+
+    QProcess windowManager;
+    const auto stopWindowManager = qScopeGuard([&] { stop(windowManager); });
+    windowManager.setProcessEnvironment(environment);
+    windowManager.start(u"openbox"_qs, QStringList{});
+    QTRY_VERIFY_WITH_TIMEOUT(x(u"xprop"_qs, {u"-root"_qs, u"_NET_SUPPORTING_WM_CHECK"_qs}).contains(u"window id"_qs),
+                             15000);
+
+    QProcess program;
+    const auto stopProgram = qScopeGuard([&] { stop(program); });
+    program.setProcessEnvironment(environment);
+    program.start(folder.filePath(u"tarnivo"_qs), QStringList{});
+    QVERIFY(program.waitForStarted());
+    const QString prompt =
+        x(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^INI File Error$"_qs})
+            .section(u'\n', 0, 0);
+    QVERIFY2(!prompt.isEmpty(), "no first-run prompt titled INI File Error");
+    QVERIFY2(x(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^TarnivoV2\\.1$"_qs}).isEmpty(),
+             "the main window shows behind the prompt");
+    x(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, prompt});
+    x(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, u"alt+n"_qs}); // the button "&No"
+
+    QVERIFY2(program.waitForFinished(20000), "the program did not end after No");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"tarnivo"_qs});
 }
 
 void TestForm1::layout_data()
@@ -430,12 +511,9 @@ void TestForm1::shortcutsRunTheirCommands()
 
 void TestForm1::discountListOpensAsWideAsItsBox()
 {
-    TestFolder folder;
-    folder.copyShippedIni();
-    Form1 w(folder.path());
-    w.Load();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ShownSheet sheet;
+    QVERIFY(sheet.show());
+    Form1 &w = sheet.window;
     // The model lists open wider than their box, for their long names; the discount list does not.
     for (const char *name : {"Combo1", "Combo2"}) {
         auto *combo = w.findChild<QComboBox *>(name);
@@ -508,12 +586,9 @@ void TestForm1::tabOrderRowByRow()
 
 void TestForm1::typingNeverAddsAnEntry()
 {
-    TestFolder folder;
-    folder.copyShippedIni();
-    Form1 w(folder.path());
-    w.Load();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ShownSheet sheet;
+    QVERIFY(sheet.show());
+    Form1 &w = sheet.window;
     auto *combo = w.findChild<QComboBox *>("Combo5");
     combo->setFocus();
     combo->setEditText(QStringLiteral("不在列表里的内存"));

@@ -27,14 +27,21 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <langinfo.h>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
+
+#include <cerrno>
+#include <csignal>
+#include <langinfo.h>
 
 #include <initializer_list>
 #include <mutex>
@@ -142,6 +149,35 @@ qint32 fromParagraphAdjust(const Any &value)
     }
 }
 
+// True once the process has ended: it is gone, or a zombie that nobody has reaped yet.
+bool hasEnded(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return errno == ESRCH;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (name) state ...": the name may hold blanks and parentheses.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    const char state = close >= 0 && close + 2 < line.size() ? line[close + 2] : '?';
+    return state == 'Z' || state == 'X';
+}
+
+// Lets time pass while the window goes on painting and its timers run. The user's
+// clicks and keys wait, so that no second command starts inside this one.
+void pause(int ms)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) {
+        QThread::msleep(ms);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 } // namespace
 
 LibreOfficeApplication::LibreOfficeApplication(OfficeOptions options) : m_options(std::move(options)) {}
@@ -215,15 +251,25 @@ bool LibreOfficeApplication::start()
     process.setArguments(arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached())
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
         return false;
 
+    // Waits for the office to answer on its pipe. An office whose process has
+    // ended never will, unless it handed its command line to an office already
+    // running on the same profile, which then opens the pipe at once: after a
+    // short grace the office counts as one that cannot start.
+    constexpr qint64 kGraceAfterEndMs = 1000;
     QElapsedTimer waited;
     waited.start();
+    qint64 endedAt = -1;
     while (!attach()) {
-        if (waited.elapsed() >= m_options.startTimeoutMs)
+        const qint64 now = waited.elapsed();
+        if (endedAt < 0 && pid > 0 && hasEnded(pid))
+            endedAt = now;
+        if (now >= m_options.startTimeoutMs || (endedAt >= 0 && now - endedAt >= kGraceAfterEndMs))
             return false;
-        QThread::msleep(50);
+        pause(50);
     }
     return true;
 }
