@@ -74,7 +74,7 @@ WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(pa
     for (int i = 0; i < 6; ++i) {
         const SiteButton &site = kSiteButtons[i];
         m_Command[i] = makeButton(this, site.name, site.caption, Ui::twipsRect(site.left, 120, site.width, 375));
-        // Given outright: a skin's style sheet would otherwise let the inherited window font go.
+        // Given outright, so that each button keeps the window font whatever a skin sets on buttons.
         m_Command[i]->setFont(font());
         connect(m_Command[i], &QPushButton::clicked, this,
                 [this, i] { siteButton_Click(WebLookup::currentAddresses().sites[size_t(i)]); });
