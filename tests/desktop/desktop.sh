@@ -2,13 +2,20 @@
 # Shared by the desktop tests: a real X server (Xvfb) with a real window manager (openbox), the
 # staged program started in a folder of its own, and reading windows back with xdotool, xwininfo
 # and xprop. Arguments of every script: <staged program folder (build/dist)>
-set -euo pipefail
+set -eEuo pipefail
+# A step that fails where no check expected it still says which one it was.
+trap 'echo "FAIL: \"$BASH_COMMAND\" failed with status $? (${BASH_SOURCE[0]}:$LINENO)" >&2' ERR
 
 dist=$1
 
 fail()
 {
     echo "FAIL: $*" >&2
+    # What the X server, the window manager and the program said, for the failure's cause.
+    local log
+    for log in "${work:-/nonexistent}"/*.log; do
+        [ -s "$log" ] && { echo "--- $(basename "$log"):"; tail -n 20 "$log"; } >&2
+    done
     exit 1
 }
 
@@ -52,7 +59,9 @@ wait_for()
 start_desktop()
 {
     local width=${1:-1280} height=${2:-1024}
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # -noreset: the server would otherwise start afresh whenever its last client leaves, which
+    # can drop a client (the window manager) that is just connecting.
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     pids+=($!)
     wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     DISPLAY=":$(head -n 1 "$work/display")"
@@ -69,13 +78,25 @@ window_manager_running()
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+other_window_shown()
+{
+    xdotool search --onlyvisible --class xmessage >/dev/null 2>&1
+}
+
 # A window of another program, so that the window manager has something on the screen already
 # (openbox centres a lone first window by itself, which would hide the program's own placement).
 open_other_window()
 {
-    xmessage -geometry +0+0 "another program" >/dev/null 2>&1 &
+    xmessage -geometry +0+0 "another program" >"$work/xmessage.log" 2>&1 &
     pids+=($!)
-    wait_for 20 xdotool search --onlyvisible --class xmessage >/dev/null || fail "xmessage did not show"
+    if ! wait_for 20 other_window_shown; then
+        {
+            echo "display $DISPLAY; windows:"; xwininfo -root -children 2>&1 | tail -n +5
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>&1; ls -la /tmp/.X11-unix/ /tmp/.X*-lock 2>&1
+            ps -eo pid,args | grep -E '[X]vfb|[o]penbox|[x]message'
+        } >"$work/diagnosis.log"
+        fail "xmessage did not show"
+    fi
 }
 
 # Copies the staged program into a folder of its own (it keeps sys.ini and its exports beside

@@ -27,15 +27,22 @@ browser_size()
     sed -n 's/^control WebBrowser //p' "$TARNIVO_WINDOW_REPORT" 2>/dev/null | head -n 1
 }
 
-# browser_follows_rule <web window id>: waits until the browser has the size the rule gives for the
-# window's outer size as the window manager shows it.
+# browser_has_rule_size <web window id>: the browser has the size the rule gives for the window's
+# outer size as the window manager shows it now.
+browser_has_rule_size()
+{
+    local x y w h
+    read -r x y w h <<<"$(outer_geometry "$1")"
+    [ "$(browser_size)" = "$(rule_size "$w" "$h")" ]
+}
+
+# browser_follows_rule <web window id>: waits until the browser has that size.
 browser_follows_rule()
 {
-    local x y w h want
-    read -r x y w h <<<"$(outer_geometry "$1")"
-    want=$(rule_size "$w" "$h")
-    if ! wait_for 10 test "$(browser_size)" = "$want"; then
-        fail "outer size ${w}x$h: the browser is $(browser_size), the rule gives $want"
+    local x y w h
+    if ! wait_for 10 browser_has_rule_size "$1"; then
+        read -r x y w h <<<"$(outer_geometry "$1")"
+        fail "outer size ${w}x$h: the browser is $(browser_size), the rule gives $(rule_size "$w" "$h")"
     fi
 }
 

@@ -198,7 +198,8 @@ void TestForm1::firstRunNoEndsWithoutFile()
     };
     // An X server of the test's own, open only to clients that hold its cookie:
     // an authority entry for any display. Xvfb takes a free display and writes
-    // its number to the descriptor given.
+    // its number to the descriptor given. It does not start afresh when its last
+    // client leaves, which could drop the window manager as it connects.
     TestFolder xFolder;
     QByteArray cookie(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(cookie.data()), 4);
@@ -210,7 +211,7 @@ void TestForm1::firstRunNoEndsWithoutFile()
     QProcess xvfb;
     const auto stopXvfb = qScopeGuard([&] { stop(xvfb); });
     xvfb.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-auth"_qs, xFolder.filePath(u"authority"_qs), u"-screen"_qs,
-                            u"0"_qs, u"1024x768x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
+                            u"0"_qs, u"1024x768x24"_qs, u"-nolisten"_qs, u"tcp"_qs, u"-noreset"_qs});
     QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 15000);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_qs, u":"_qs + QString::fromLatin1(xvfb.readLine()).trimmed());
