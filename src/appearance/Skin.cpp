@@ -89,6 +89,16 @@ void setRole(QPalette &palette, QPalette::ColorRole role, const QColor &colour)
         palette.setColor(role, colour);
 }
 
+// The menu bar and an opened menu: their own background and text, the look's selection.
+void setMenuRoles(QPalette &p, const QColor &background, const QColor &text, const Look &l)
+{
+    setRole(p, QPalette::Window, background);
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        setRole(p, role, text);
+    setRole(p, QPalette::Highlight, l.menuSelection);
+    setRole(p, QPalette::HighlightedText, l.menuSelectionText);
+}
+
 // The roles a widget of the given kind takes under the look, over those the
 // window takes (SkinFile::palette).
 QPalette rolesOf(Kind kind, const Look &l, const QPalette &window)
@@ -100,19 +110,11 @@ QPalette rolesOf(Kind kind, const Look &l, const QPalette &window)
         setRole(p, QPalette::WindowText, l.labelText);
         break;
     case Kind::MenuBar:
-        setRole(p, QPalette::Window, l.menuBackground.average());
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            setRole(p, role, l.menuText);
-        setRole(p, QPalette::Highlight, l.menuSelection);
-        setRole(p, QPalette::HighlightedText, l.menuSelectionText);
+        setMenuRoles(p, l.menuBackground.average(), l.menuText, l);
         break;
     case Kind::Menu:
-        setRole(p, QPalette::Window, l.menuPopup);
+        setMenuRoles(p, l.menuPopup, l.menuPopupText, l);
         setRole(p, QPalette::Base, l.menuPopup);
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            setRole(p, role, l.menuPopupText);
-        setRole(p, QPalette::Highlight, l.menuSelection);
-        setRole(p, QPalette::HighlightedText, l.menuSelectionText);
         break;
     case Kind::List:
         setRole(p, QPalette::Base, l.listBackground);
