@@ -3,8 +3,9 @@
 # staged program started in a folder of its own, and reading windows back with xdotool, xwininfo
 # and xprop. Arguments of every script: <staged program folder (build/dist)>
 set -eEuo pipefail
-# A step that fails where no check expected it still says which one it was.
-trap 'echo "FAIL: \"$BASH_COMMAND\" failed with status $? (${BASH_SOURCE[0]}:$LINENO)" >&2' ERR
+# A step that fails where no check expected it still says which one it was. (Only the script's
+# own steps: a search inside a command substitution may find nothing and say so by its status.)
+trap '[ "$BASH_SUBSHELL" -ne 0 ] || echo "FAIL: \"$BASH_COMMAND\" failed with status $? (${BASH_SOURCE[0]}:$LINENO)" >&2' ERR
 
 dist=$1
 
