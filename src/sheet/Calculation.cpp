@@ -90,8 +90,9 @@ CalculationOutcome Calculate(const ConfigurationSheet &sheet, CalculationValues 
         }
 
         const QString discountBox = QStringLiteral("Combo1");
-        stored.Discount = reading(discountBox, QStringLiteral("“折扣”"), QStringLiteral("数字"),
-                                  QStringLiteral("绝对值不能超过 3.402823E+38"), [&] { return NumberText::readSingle(sheet.discount); });
+        stored.Discount =
+            reading(discountBox, QStringLiteral("“折扣”"), QStringLiteral("数字"),
+                    QStringLiteral("绝对值不能超过 3.402823E+38"), [&] { return NumberText::readSingle(sheet.discount); });
 
         const QString totalBox = QStringLiteral("Text28");
         const qint32 sum = step(totalBox, QStringLiteral("各项价格之和超出了可以计算的范围。"), [&] {

@@ -70,8 +70,6 @@ start_desktop()
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
     wait_for 20 window_manager_running || fail "openbox did not start: $(cat "$work/openbox.log")"
-    SCREEN_WIDTH=$width
-    SCREEN_HEIGHT=$height
 }
 
 window_manager_running()
@@ -109,7 +107,7 @@ start_program()
     rm -rf "$program"
     cp -a "$dist" "$program"
     mkdir -p "$work/no-office"
-    env -u QT_QPA_PLATFORM PATH="$work/no-office" LANG="${PROGRAM_LANG:-zh_CN.UTF-8}" LC_ALL= \
+    env -u QT_QPA_PLATFORM PATH="$work/no-office" LANG=zh_CN.UTF-8 LC_ALL= \
         LD_PRELOAD="${PROGRAM_PRELOAD:-}" "$program/tarnivo" >"$work/program.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
@@ -183,11 +181,29 @@ work_area()
     xprop -root _NET_WORKAREA | sed -n 's/.*= *//p' | cut -d, -f1-4 | tr -d ' ' | tr , ' '
 }
 
-# close_window <id>: closes a window the way its user would, through the window manager.
+# close_window <id> [keys]: closes a window the way its user would: through the window manager, or
+# with the keys given (Return answers a message box with its default button).
 close_window()
 {
-    xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+    xdotool windowactivate --sync "$1" key --clearmodifiers "${2:-alt+F4}" >/dev/null 2>&1 || true
     wait_for 20 window_gone "$1" || fail "window $1 did not close"
+}
+
+# press <keys>: sends the keys to the main window, as its user types them there.
+press()
+{
+    xdotool windowactivate --sync "$FORM1" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers "$1"
+}
+
+# centred <what> <outer x y w h> <area x y w h>: the outer rectangle sits in the middle of the area,
+# to a pixel (an odd difference cannot split evenly).
+centred()
+{
+    local what=$1 x=$2 y=$3 w=$4 h=$5 ax=$6 ay=$7 aw=$8 ah=$9
+    local dx=$((2 * (x - ax) + w - aw)) dy=$((2 * (y - ay) + h - ah))
+    [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] ||
+        fail "$what at $x,$y size ${w}x$h is not centred in $ax,$ay ${aw}x$ah"
 }
 
 # The text export as UTF-8 text.

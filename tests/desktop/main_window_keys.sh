@@ -6,18 +6,6 @@ source "$(dirname "$0")/desktop.sh"
 
 start_desktop
 
-activate_form1()
-{
-    xdotool windowactivate --sync "$FORM1" >/dev/null 2>&1 || true
-}
-
-# press <keys> <what it should do>: sends the keys to the main window.
-press()
-{
-    activate_form1
-    xdotool key --clearmodifiers "$1"
-}
-
 # text_export_from <focus> <check>: Ctrl+T writes the text export, <check> passes on it, and its
 # confirmation is answered.
 text_export_from()
@@ -26,8 +14,7 @@ text_export_from()
     press ctrl+t
     box=$(wait_window '^Export$' 15) || fail "Ctrl+T in $1 did not run the text export"
     "$2" || fail "after Ctrl+T in $1 the export reads: $(text_export)"
-    xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
-    wait_for 10 window_gone "$box" || fail "the export's confirmation did not close"
+    close_window "$box" Return
 }
 
 # The shortcuts in turn, from the focus the caller has set; <check> is run on the text export.
@@ -42,8 +29,7 @@ shortcuts_from()
     press ctrl+w
     box=$(wait_window '^TarnivoV2\.1$' 15 "$FORM1") || fail "Ctrl+W in $focus did not run the Word export"
     [ "$(window_type "$box")" = DIALOG ] || fail "Ctrl+W in $focus showed a window that is no message box"
-    xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
-    wait_for 10 window_gone "$box" || fail "the Word export's message did not close"
+    close_window "$box" Return
 
     step "$focus: Ctrl+A shows the About box"
     press ctrl+a

@@ -7,16 +7,6 @@ start_desktop 1280 1024
 # Another program's window first: openbox centres a lone first window by itself.
 open_other_window
 
-# centred <what> <outer x y w h> <area x y w h>: the outer rectangle sits in the middle of the area,
-# to a pixel (an odd difference cannot split evenly).
-centred()
-{
-    local what=$1 x=$2 y=$3 w=$4 h=$5 ax=$6 ay=$7 aw=$8 ah=$9
-    local dx=$((2 * (x - ax) + w - aw)) dy=$((2 * (y - ay) + h - ah))
-    [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] ||
-        fail "$what at $x,$y size ${w}x$h is not centred in $ax,$ay ${aw}x$ah"
-}
-
 step "the main window opens centred on the screen"
 start_program
 # shellcheck disable=SC2046

@@ -47,15 +47,12 @@ browser_follows_rule()
 }
 
 step "the web window opens centred on the screen"
-xdotool windowactivate --sync "$FORM1" key --clearmodifiers ctrl+s
+press ctrl+s
 web=$(wait_window '^WEB$' 60) || fail "Ctrl+S did not show the web window"
 # Let the window manager's frame and a second placement, if any, settle.
 sleep 1
-read -r x y w h <<<"$(outer_geometry "$web")"
-read -r ax ay aw ah <<<"$(work_area)"
-dx=$((2 * (x - ax) + w - aw))
-dy=$((2 * (y - ay) + h - ah))
-[ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "the web window at $x,$y size ${w}x$h is not centred on the screen"
+# shellcheck disable=SC2046
+centred "the web window" $(outer_geometry "$web") $(work_area)
 
 step "from the first show, the browser follows the rule for the outer size"
 browser_follows_rule "$web"
