@@ -835,12 +835,14 @@ void TestWeb::download()
     auto *bar = row->findChild<QProgressBar *>(QStringLiteral("downloadProgress"));
     auto *buttons = row->findChild<QDialogButtonBox *>(QStringLiteral("downloadButtons"));
     QVERIFY(text && bar && buttons);
-    QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Cancel);
 
     if (cancelRunning) {
-        // Half the file has come: the row says so, and the final name is still free.
+        // Half the file has come: the row says so, offers to cancel, and the final name is still free.
+        // (A whole file over loopback may be in before the row is first looked at: the running row is
+        // checked here, where the server holds the rest back.)
         QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() >= bar->maximum() / 2, kLoadTimeout);
         QVERIFY(bar->isVisible());
+        QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Cancel);
         QCOMPARE(text->text(), QStringLiteral("正在下载：%1").arg(name));
         QVERIFY(!QFileInfo::exists(finalPath));
         QVERIFY(!filesIn(target.path()).isEmpty());
