@@ -1,5 +1,6 @@
 #include "web/engine/WebEngineBrowser.h"
 
+#include "web/WebInput.h"
 #include "web/engine/DownloadShelf.h"
 
 #include <QContextMenuEvent>
@@ -41,18 +42,12 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
 void WebEngineBrowser::Navigate(const QString &address)
 {
     // Read like an address bar: "www.zol.com.cn" opens http://www.zol.com.cn/, and an address that
-    // cannot be reached gets the browser's own error page. An empty or blank text opens the empty page;
-    // a text that cannot be read as an address ("foo bar") gets a page that says so.
-    if (address.trimmed().isEmpty()) {
-        load(QUrl(QStringLiteral("about:blank")));
-        return;
-    }
-    const QUrl url = QUrl::fromUserInput(address);
-    if (!url.isValid()) {
+    // cannot be reached gets the browser's own error page. A blank text opens the empty page; a text
+    // that is no address ("foo bar"), or one of a scheme the box does not open, gets a page that says so.
+    if (const std::optional<QUrl> url = WebInput::addressToOpen(address))
+        load(*url);
+    else
         setHtml(notAnAddressPage(address));
-        return;
-    }
-    load(url);
 }
 
 bool WebEngineBrowser::GoBack()

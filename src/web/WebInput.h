@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The rules the web window keeps for what a user types and what a site suggests. Outside input goes
+// through them before it reaches the browser engine or the disk; they need nothing but Qt Core.
+namespace WebInput {
+
+// The address the address box opens for a typed text (blank text -> about:blank; "www.zol.com.cn" ->
+// http://www.zol.com.cn), or nothing when the text is no address or its scheme is not one the box opens
+// (only http, https, file, and about:blank).
+std::optional<QUrl> addressToOpen(const QString &typed);
+
+// A plain file name made from the name a server or a URL suggests for a download: no folder part
+// (/ \ ..), no control characters, no leading or trailing dots or blanks, never empty (a fallback name
+// when nothing is left).
+QString plainFileName(const QString &suggested);
+
+// The name offered when the user keeps a page: its title with the characters a file name cannot hold
+// replaced, then made plain as above, ending in the given extension (".mhtml").
+QString pageFileName(const QString &title, const QString &extension);
+
+} // namespace WebInput
