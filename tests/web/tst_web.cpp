@@ -754,7 +754,8 @@ void TestWeb::newWindowOpensHere()
 
     QSignalSpy finished(browserOf(window), SIGNAL(loadFinished(bool)));
     QVERIFY(clickPage(window));
-    QVERIFY(finished.wait(kLoadTimeout));
+    // (The page opened for the new window may have loaded before the click returns.)
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kLoadTimeout);
     QCOMPARE(pageOf(window), m_server->url(QStringLiteral("/b")));
     QCOMPARE(m_server->requestedPaths().mid(before), QStringList{QStringLiteral("/b")});
     // Shown here, not in a window of its own; the box stays as it was, as for any followed link.
