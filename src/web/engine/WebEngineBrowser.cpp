@@ -6,9 +6,11 @@
 #include "web/engine/FindBar.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QEvent>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -179,6 +181,7 @@ void WebEngineBrowser::contextMenuEvent(QContextMenuEvent *event)
     // opens here, as a click on it does), and less the page source: shown here, the browser would put
     // it in the page's own place in the history, and going back would skip the page.
     settleDownloadFolder();
+    m_downloadFolderMissing = !QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).exists();
     QMenu *menu = createStandardContextMenu();
     for (const QWebEnginePage::WebAction action :
          {QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewWindow,
@@ -190,8 +193,14 @@ void WebEngineBrowser::contextMenuEvent(QContextMenuEvent *event)
 
 void WebEngineBrowser::download(QWebEngineDownloadRequest *download)
 {
-    if (download->page() == page())
-        m_downloads->add(download);
+    if (download->page() != page())
+        return;
+    // To keep a page, the engine first makes the usual download folder when it is missing (it looks for
+    // it on its own, before asking us where the page goes). The folder it just made, still empty, goes
+    // again: no folder is made that the user did not make.
+    if (download->isSavePageDownload() && m_downloadFolderMissing)
+        QDir().rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    m_downloads->add(download);
 }
 
 WebBrowserControl *WebEnginePlugin::createBrowser(QWidget *parent)

@@ -50,6 +50,8 @@ private:
     // The pages of the view, and those that were shown before a page that opened in a new window.
     QObject *m_pageOwner = nullptr;
     QList<QPointer<BrowserPage>> m_earlierPages;
+    // The user's download folder was missing when the page's menu opened.
+    bool m_downloadFolderMissing = false;
 };
 
 // The module's entry point, found by QPluginLoader.
