@@ -1468,7 +1468,8 @@ void TestWeb::browserKeys()
     // While a page loads a thin line under the address row shows it; Esc stops the page.
     auto *progress = browser->findChild<QWidget *>(QStringLiteral("loadProgress"));
     QVERIFY(progress);
-    QVERIFY(!progress->isVisible());
+    // (The page loaded again by Ctrl+R may still be coming in.)
+    QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), kLoadTimeout);
     QSignalSpy finished(browser, SIGNAL(loadFinished(bool)));
     txtURL->setText(m_server->url(QStringLiteral("/slow")).toString());
     child<QPushButton>(window, "cmdGo")->click();

@@ -8,10 +8,12 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
@@ -148,6 +150,26 @@ void WebEngineBrowser::Escape()
         m_findBar->close();
     else
         stop();
+}
+
+bool WebEngineBrowser::event(QEvent *event)
+{
+    // A new drawing surface comes with each new page process.
+    if (event->type() == QEvent::ChildAdded)
+        QMetaObject::invokeMethod(this, &hideDrawingSurfaces, Qt::QueuedConnection);
+    return QWebEngineView::event(event);
+}
+
+void WebEngineBrowser::hideDrawingSurfaces()
+{
+    // The engine draws a page in a window of its own that is never shown, and Qt counts it among the
+    // program's top-level windows: a screen reader found an empty window called "Offscreen" beside
+    // the program's own. Marked as a popup, which is never listed there, it is left out; it is never
+    // shown, so nothing else reads the mark.
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->inherits("QQuickWidgetOffscreenWindow") && window->type() != Qt::Popup)
+            window->setFlags(window->flags() | Qt::Popup);
+    }
 }
 
 void WebEngineBrowser::setSize(int width, int height)

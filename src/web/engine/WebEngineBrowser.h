@@ -34,6 +34,7 @@ public:
     void setSize(int width, int height) override;
 
 protected:
+    bool event(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -43,6 +44,7 @@ private:
     void download(QWebEngineDownloadRequest *download);
     void placeProgress();
     void settleDownloadFolder();
+    static void hideDrawingSurfaces();
 
     DownloadShelf *m_downloads = nullptr;
     FindBar *m_findBar = nullptr;
