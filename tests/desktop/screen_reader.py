@@ -9,6 +9,7 @@ pyatspi as a screen reader reads it.
   screen_reader.py tree NAME     prints every object of the application NAME, one line each:
                                  the path from its window down, "role:name > role:name > ...".
 """
+import signal
 import sys
 
 import pyatspi
@@ -70,6 +71,7 @@ def tree(application):
 
 
 if __name__ == "__main__":
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # a reader that stops early (grep -q) is no error
     if len(sys.argv) == 3 and sys.argv[1] == "listen":
         listen(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "tree":

@@ -107,12 +107,12 @@ hear Tab "text|总体价格|"
 
 step "计算, and the advice it empties is read as empty"
 hear Tab "push button|计算|"
-label_before=$(application_tree tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1)
+label_before=$(application_tree Tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1)
 [[ $label_before == *'label:注意！'* ]] || fail "before 计算 the second advice label reads \"$label_before\""
 xdotool key space
-wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1 | grep -q 'label:$'" ||
-    fail "after 计算 the emptied advice label reads \"$(application_tree tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1)\""
-echo "   Label35 after 计算: $(application_tree tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1)"
+wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree Tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1 | grep -q 'label:$'" ||
+    fail "after 计算 the emptied advice label reads \"$(application_tree Tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1)\""
+echo "   Label35 after 计算: $(application_tree Tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1)"
 
 step "the buttons, then the hue scroll bar by its purpose"
 for button in 清除 最新价格查寻 生成WORD文档 生成TXT文档 关于本软件 退出程序; do
@@ -124,15 +124,15 @@ hear Tab "combo box|CPU 品牌型号|$picked_cpu"
 step "the About box is a dialog with its title"
 press ctrl+a
 about=$(wait_window '^TarnivoV2\.1$' 15 "$FORM1") || fail "Ctrl+A did not show the About box"
-wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree tarnivo | grep -qx 'dialog:TarnivoV2.1'" ||
-    fail "the About box is not a dialog named TarnivoV2.1: $(application_tree tarnivo | grep -v ' > ')"
+wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree Tarnivo | grep -qx 'dialog:TarnivoV2.1'" ||
+    fail "the About box is not a dialog named TarnivoV2.1: $(application_tree Tarnivo | grep -v ' > ')"
 close_window "$about"
 
 step "the web window is a frame with its title"
 press ctrl+s
 web=$(wait_window '^WEB$' 60) || fail "Ctrl+S did not show the web window"
-wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree tarnivo | grep -qx 'frame:WEB'" ||
-    fail "the web window is not a frame named WEB: $(application_tree tarnivo | grep -v ' > ')"
+wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree Tarnivo | grep -qx 'frame:WEB'" ||
+    fail "the web window is not a frame named WEB: $(application_tree Tarnivo | grep -v ' > ')"
 close_window "$web"
 
 echo "PASS"

@@ -550,13 +550,25 @@ void TestForm1::accessibleNames()
         auto *control = w.findChild<QWidget *>(it.key());
         QVERIFY2(control, qPrintable(it.key()));
         QCOMPARE(control->accessibleName(), it.value());
-        // An editable list has the focus in its text box, and on Linux gives its text as its
-        // name: the reader hears the name of the text box.
-        auto *combo = qobject_cast<QComboBox *>(control);
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(combo ? combo->lineEdit() : control);
+        // A list is read by its field name and then by its text, whatever its text.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
         QVERIFY2(accessible, qPrintable(it.key()));
         QCOMPARE(accessible->text(QAccessible::Name), it.value());
+        if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            combo->setEditText(QStringLiteral("英特尔 酷睿Ultra 7 265K"));
+            QCOMPARE(accessible->text(QAccessible::Name), it.value());
+            QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("英特尔 酷睿Ultra 7 265K"));
+            QVERIFY2(accessible->textInterface(), qPrintable(it.key()));
+            QCOMPARE(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()),
+                     QStringLiteral("英特尔 酷睿Ultra 7 265K"));
+        }
     }
+    // The hue scroll bar by its purpose; an empty label as empty, not by its frame's title.
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.findChild<QScrollBar *>("VScroll1"))->text(QAccessible::Name),
+             QStringLiteral("主题颜色"));
+    auto *advice = w.findChild<QLabel *>("Label35");
+    advice->clear();
+    QCOMPARE(QAccessible::queryAccessibleInterface(advice)->text(QAccessible::Name), QString());
     // Labels, buttons and menu items are read by their captions.
     QCOMPARE(QAccessible::queryAccessibleInterface(w.findChild<QPushButton *>("Command1"))->text(QAccessible::Name),
              QStringLiteral("计算"));
@@ -572,7 +584,7 @@ void TestForm1::tabOrderRowByRow()
     for (const ComponentCategory &row : componentCategories())
         expected << row.modelListName() << row.priceBoxName();
     expected << "Text1" << "Combo1" << "Text28" << "Command1" << "Command6" << "Command2" << "Command3"
-             << "Command8" << "Command4";
+             << "Command8" << "Command4" << "Command5" << "VScroll1" << "Combo2";
     QStringList chain;
     QWidget *current = w.findChild<QWidget *>("Combo2");
     for (int i = 0; i < expected.size(); ++i) {
