@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -92,6 +94,8 @@ private slots:
     void shortcutsRunTheirCommands();
     void discountListOpensAsWideAsItsBox();
     void accessibleNames();
+    void dialogsBelongToTheMainWindow_data();
+    void dialogsBelongToTheMainWindow();
     void tabOrderRowByRow();
     void typingNeverAddsAnEntry();
 };
@@ -574,6 +578,49 @@ void TestForm1::accessibleNames()
              QStringLiteral("计算"));
     QCOMPARE(QAccessible::queryAccessibleInterface(w.findChild<QLabel *>("Label31"))->text(QAccessible::Name),
              kClassStart);
+}
+
+void TestForm1::dialogsBelongToTheMainWindow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("a box that names no window") << "message";
+    QTest::newRow("a failed calculation") << "Command1";
+    QTest::newRow("the text export") << "Command8";
+    QTest::newRow("Open Skin") << "otherskins";
+}
+
+// Every dialog the main window opens is transient for it: a compositor that centres a dialog
+// over its window (on Wayland, where the program cannot place one) learns the window from that.
+void TestForm1::dialogsBelongToTheMainWindow()
+{
+    QFETCH(QString, command);
+    ShownSheet sheet;
+    QVERIFY(sheet.show());
+    Form1 &w = sheet.window;
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    setText(w, "Text1", "x"); // makes 计算 fail at once
+
+    QPointer<QWindow> owner;
+    QString shown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->windowHandle())
+            return;
+        shown = dialog->metaObject()->className();
+        owner = dialog->windowHandle()->transientParent();
+        dialog->close();
+    });
+    poll.start(20);
+    if (command == "message")
+        Ui::showMessage(nullptr, QStringLiteral("内容"), Ui::kProgramTitle);
+    else if (auto *button = w.findChild<QPushButton *>(command))
+        button->click();
+    else
+        w.findChild<QAction *>(command)->trigger();
+    QVERIFY2(!shown.isEmpty(), "no dialog was shown");
+    QVERIFY2(owner == w.windowHandle(), qPrintable(shown + u" is not transient for the main window"_qs));
 }
 
 void TestForm1::tabOrderRowByRow()
