@@ -90,12 +90,12 @@ private slots:
     void calculateFailuresKeepWhatStays_data();
     void calculateFailuresKeepWhatStays();
     void clearAfterCalculationAndTyping();
+    void dialogsBelongToTheMainWindow_data();
+    void dialogsBelongToTheMainWindow();
     void shortcutsRunTheirCommands_data();
     void shortcutsRunTheirCommands();
     void discountListOpensAsWideAsItsBox();
     void accessibleNames();
-    void dialogsBelongToTheMainWindow_data();
-    void dialogsBelongToTheMainWindow();
     void tabOrderRowByRow();
     void typingNeverAddsAnEntry();
 };
