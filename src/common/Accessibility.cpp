@@ -157,10 +157,13 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return nullptr;
     }
     // Reached only by a class with no interface of its own on the way up from the object's class.
+    // Open lists, menus and tool tips (popups) keep Qt's reading.
     if (className == QLatin1String("QWidget") && widget->isWindow()) {
         const Qt::WindowType type = widget->windowType();
-        const bool dialog = type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet;
-        return new QAccessibleWidget(widget, dialog ? QAccessible::Dialog : QAccessible::Window);
+        if (type == Qt::Window)
+            return new QAccessibleWidget(widget, QAccessible::Window);
+        if (type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet)
+            return new QAccessibleWidget(widget, QAccessible::Dialog);
     }
     return nullptr;
 }
