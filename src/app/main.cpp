@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr char kVersion[] = "2.1";
+#define TARNIVO_VERSION "2.1"
+constexpr char kVersionLine[] = "Tarnivo " TARNIVO_VERSION "\n";
 
 constexpr char kUsage[] = "Usage: tarnivo [--help | --version]\n"
                           "Opens TarnivoV2.1, a price sheet for assembling a PC. Its catalogue, settings,\n"
@@ -31,7 +32,7 @@ bool answerCommandLine(int argc, char *argv[])
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Tarnivo %s\n", kVersion);
+            std::fputs(kVersionLine, stdout);
             return true;
         }
     }
@@ -48,7 +49,7 @@ int main(int argc, char *argv[])
     WebLookup::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnivo"));
-    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    QApplication::setApplicationVersion(QStringLiteral(TARNIVO_VERSION));
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarnivo.Tarnivo"));
     Ui::installFontSubstitutions();
