@@ -58,13 +58,22 @@ hear_after_pick()
     local want=$1 before got
     before=$(wc -l <"$heard")
     xdotool key --clearmodifiers alt+Down
-    sleep 0.3
-    xdotool key Down Return
+    # The open list announces the entry it stands on, then each entry it moves to.
+    wait_for 10 entries_heard_since "$before" 1 || fail "Alt+Down did not open the list"
+    xdotool key Down
+    wait_for 10 entries_heard_since "$before" 2 || fail "Down did not move in the open list"
+    xdotool key Return
     wait_for 10 bash -c "tail -n +$((before + 1)) '$heard' | grep -q '^combo box|'" ||
         fail "after a pick the list was not announced; heard: $(heard_since "$before" | tr '\n' ';')"
     got=$(heard_since "$before" | grep '^combo box|' | head -n 1)
     [ "$got" = "$want" ] || fail "after a pick the reader heard \"$got\", not \"$want\""
     echo "   pick: $got"
+}
+
+# entries_heard_since <line> <count>: at least <count> entries of an open list were heard since <line>.
+entries_heard_since()
+{
+    [ "$(heard_since "$1" | grep -c '^list item|')" -ge "$2" ]
 }
 
 application_tree()
