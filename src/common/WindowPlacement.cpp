@@ -6,12 +6,12 @@
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <QThread>
 #include <cstring>
 #include <functional>
 #include <memory>
