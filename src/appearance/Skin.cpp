@@ -119,6 +119,9 @@ SkinFile::Paint solid(const QColor &colour)
 QPalette rolesOf(Kind kind, const Look &l, const QPalette &window)
 {
     QPalette p = window;
+    setDisabled(p, {QPalette::WindowText}, l.windowText, l.windowBackground);
+    setDisabled(p, {QPalette::ButtonText}, l.buttonText, l.buttonBackground);
+    setDisabled(p, {QPalette::Text}, l.editText, l.editBackground);
     switch (kind) {
     case Kind::Frame:
         setRole(p, QPalette::Window, l.frameBackground.average());
@@ -144,9 +147,6 @@ QPalette rolesOf(Kind kind, const Look &l, const QPalette &window)
         setDisabled(p, {QPalette::Text}, l.listText, solid(l.listBackground));
         break;
     default:
-        setDisabled(p, {QPalette::WindowText}, l.windowText, l.windowBackground);
-        setDisabled(p, {QPalette::ButtonText}, l.buttonText, l.buttonBackground);
-        setDisabled(p, {QPalette::Text}, l.editText, l.editBackground);
         break;
     }
     return p;

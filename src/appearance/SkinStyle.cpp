@@ -241,6 +241,12 @@ QColor editEdge(const Look &l)
     return l.editBorder.isValid() ? l.editBorder : l.editBackground.average().darker(150);
 }
 
+// The frame round the opened list of a drop-down list.
+bool isListPopup(const QWidget *widget)
+{
+    return widget && widget->inherits("QComboBoxPrivateContainer");
+}
+
 bool buttonShaped(const Look &l)
 {
     return l.buttonBackground.isSet() || l.buttonBorder.isValid();
@@ -288,6 +294,23 @@ void SkinStyle::polish(QWidget *widget)
         skin->dress(widget);
 }
 
+int SkinStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                         QStyleHintReturn *returnData) const
+{
+    // Disabled text is drawn fainter, once: an etched copy under it only blurs it.
+    if (hint == SH_EtchDisabledText && Skin::lookFor(widget))
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    // Room for the skin's border round an open menu.
+    if (metric == PM_MenuPanelWidth && Skin::lookFor(widget))
+        return 1;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
 void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                               const QWidget *widget) const
 {
@@ -332,21 +355,13 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
             return;
         break;
     case PE_PanelMenu:
-        if (l.menuPopup.isValid()) {
-            painter->fillRect(option->rect, l.menuPopup);
-            return;
-        }
-        break;
+        // An open menu, or the panel under an open drop-down list, with the skin's border round it.
+        painter->fillRect(option->rect, isListPopup(widget) ? l.listBackground : l.menuPopup);
+        drawOutline(painter, option->rect, l.menuBorder, 0);
+        return;
     case PE_FrameMenu:
-        if (l.menuBorder.isValid()) {
-            painter->save();
-            painter->setPen(l.menuBorder);
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-            painter->restore();
-            return;
-        }
-        break;
+        drawOutline(painter, option->rect, l.menuBorder, 0);
+        return;
     default:
         break;
     }
@@ -381,6 +396,18 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
             own.palette.setColor(QPalette::ButtonText, text);
             own.palette.setColor(QPalette::Text, text);
             return QProxyStyle::drawControl(element, &own, painter, widget);
+        }
+        break;
+    case CE_ShapedFrame:
+        if (isListPopup(widget)) {
+            const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+            const int width = frame ? std::max(1, frame->lineWidth) : 1;
+            painter->save();
+            painter->setClipRegion(QRegion(option->rect) - QRegion(option->rect.adjusted(width, width, -width, -width)));
+            painter->fillRect(option->rect, l.listBackground);
+            painter->restore();
+            drawOutline(painter, option->rect, l.menuBorder, 0);
+            return;
         }
         break;
     case CE_MenuBarEmptyArea:
