@@ -241,7 +241,10 @@ QColor faded(const QColor &text, const QList<QColor> &backgrounds)
         if (contrast(text, b) < contrast(text, nearest))
             nearest = b;
     const double full = contrast(text, nearest);
-    const double step = std::min(3.0 * kMargin, std::sqrt(full));
+    // Fainter by a little past 3:1 (the smoothed edges of small text show less
+    // than its colour) while 2.4:1 is left to read it by; with less room, the
+    // contrast there is is shared evenly.
+    const double step = std::min(3.45, std::max(std::sqrt(full), full / 2.4));
     const double lt = luminance(text);
     const double target = luminance(nearest) > lt ? above(lt, step) : below(lt, step);
     return towards(text, nearest, target);

@@ -35,9 +35,9 @@ QList<QColor> colours(const SkinFile::Paint &paint, double from = 0.0, double to
 QColor standOut(const QColor &wish, const QList<QColor> &against, double ratio = 3.0);
 
 // How disabled text is drawn where enabled text has the given colour on the
-// given backgrounds: plainly fainter (at least 3:1 from the enabled text where
-// the pair leaves room for it, else half the way in contrast) and still
-// legible on the backgrounds.
+// given backgrounds: plainly fainter (3:1 from the enabled text where the pair
+// leaves room for it, else half the way in contrast) and still legible on the
+// backgrounds (2.4:1 at least, where the enabled text had more than 5.7:1).
 QColor faded(const QColor &text, const QList<QColor> &backgrounds);
 
 // The focus ring is this many pixels wide, inside the border and one pixel of

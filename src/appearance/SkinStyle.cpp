@@ -75,23 +75,23 @@ void drawPanel(QPainter *painter, const QRect &rect, const QBrush &fill, const Q
     painter->restore();
 }
 
-// The keyboard focus ring: kFocusWidth pixels wide, inset pixels inside rect,
-// its corners following a panel rounded by radius.
-void drawRing(QPainter *painter, const QRect &rect, int inset, int radius, const QColor &colour)
+// A ring, of the keyboard focus or of the default button's mark: width pixels
+// wide, inset pixels inside rect, its corners following a panel rounded by radius.
+void drawRing(QPainter *painter, const QRect &rect, int inset, int radius, const QColor &colour,
+              int width = SkinRules::kFocusWidth)
 {
     if (!colour.isValid())
         return;
     const QRectF outer = QRectF(rect).adjusted(inset, inset, -inset, -inset);
-    const QRectF inner = outer.adjusted(SkinRules::kFocusWidth, SkinRules::kFocusWidth, -SkinRules::kFocusWidth,
-                                        -SkinRules::kFocusWidth);
+    const QRectF inner = outer.adjusted(width, width, -width, -width);
     const qreal r = std::max(0, radius - inset);
     QPainterPath ring;
     ring.addRoundedRect(outer, r, r);
-    ring.addRoundedRect(inner, std::max<qreal>(0, r - SkinRules::kFocusWidth),
-                        std::max<qreal>(0, r - SkinRules::kFocusWidth));
+    ring.addRoundedRect(inner, std::max<qreal>(0, r - width), std::max<qreal>(0, r - width));
     ring.setFillRule(Qt::OddEvenFill);
+    // Whole pixels only: a smoothed edge would blend the ring into what is next to it.
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, r > 0);
+    painter->setRenderHint(QPainter::Antialiasing, false);
     painter->fillPath(ring, colour);
     painter->restore();
 }
@@ -154,8 +154,7 @@ struct Marks
     }
     void draw(QPainter *painter, const QRect &rect, int radius) const
     {
-        if (mark.isValid())
-            drawOutline(painter, rect.adjusted(1, 1, -1, -1), mark, std::max(0, radius - 1));
+        drawRing(painter, rect, 1, radius, mark, 1);
         drawRing(painter, rect, ringInset, radius, ring);
     }
 };
@@ -339,8 +338,11 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         // A box inside a drop-down list or spin box is drawn with its owner.
         const bool inner = widget && (qobject_cast<const QComboBox *>(widget->parentWidget()) ||
                                       qobject_cast<const QAbstractSpinBox *>(widget->parentWidget()));
+        // Its owner has painted the fill and the focus ring under it already.
+        if (inner && editShaped(l))
+            return;
         const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
-        if (editShaped(l) && !inner && frame && frame->lineWidth > 0) {
+        if (editShaped(l) && frame && frame->lineWidth > 0) {
             const Paint fill = l.editBackground.isSet() ? l.editBackground : Paint{{option->palette.base().color()}};
             const QColor edge = editEdge(l);
             paintPanel(painter, option->rect, fill, edge, l.editRadius, marksFor(option, l.editFocus, edge, fill, false));
@@ -537,10 +539,9 @@ bool SkinStyle::drawComboBox(const Look &l, const QStyleOptionComplex *option, Q
     const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
     const Paint &face = l.buttonBackground.isSet() ? l.buttonBackground : l.editBackground;
     const QColor mark = l.buttonText.isValid() ? l.buttonText : l.editText;
-    // The ring runs round both the box and its button.
-    Paint under = fill;
-    under.stops += face.stops;
-    const Marks marks = marksFor(option, l.editFocus, edge, under, false);
+    // The button sits inside the box, clear of where a focus ring runs, so that
+    // the ring goes round the box's own fill alone.
+    const Marks marks = marksFor(option, l.editFocus, edge, fill, false);
     const QString key = QStringLiteral("combo/%1/%2/%3/%4,%5,%6,%7/")
                             .arg(marks.key())
                             .arg(edge.rgba(), 0, 16)
@@ -552,16 +553,11 @@ bool SkinStyle::drawComboBox(const Look &l, const QStyleOptionComplex *option, Q
                         brushKey(brush(fill, QRect(0, 0, 1, 1))) + u'/' + brushKey(brush(face, QRect(0, 0, 1, 1)));
     drawCached(painter, option->rect, key, [&](QPainter *p, const QRect &r) {
         drawPanel(p, r, brush(fill, r), edge, l.editRadius);
-        const QRect button =
-            arrow.translated(r.topLeft() - option->rect.topLeft()).intersected(r.adjusted(1, 1, -1, -1));
-        p->fillRect(button, brush(face, button));
-        // The line between box and button stops short of where a focus ring runs.
-        const int clear = 2 + SkinRules::kFocusWidth;
-        p->save();
-        p->setPen(edge);
-        p->drawLine(button.left() - 1, r.top() + clear, button.left() - 1, r.bottom() - clear);
-        p->restore();
-        paintArrow(p, button, mark, Qt::DownArrow);
+        const int clear = 3 + SkinRules::kFocusWidth;
+        const QRect button = arrow.translated(r.topLeft() - option->rect.topLeft())
+                                 .intersected(r.adjusted(clear, clear, -clear, -clear));
+        drawPanel(p, button, brush(face, button), edge, std::min(l.editRadius, 2));
+        paintArrow(p, button, textColour(option, mark, face), Qt::DownArrow);
         marks.draw(p, r, l.editRadius);
     });
     return true;
@@ -598,12 +594,12 @@ bool SkinStyle::drawScrollBar(const Look &l, const QStyleOptionComplex *option, 
     if (!slider.isEmpty() && bar->maximum > bar->minimum)
         paintPanel(painter, slider, face(SC_ScrollBarSlider), edge, 0);
     if (option->state & State_HasFocus) {
-        // Round the whole bar, over its buttons and its groove alike.
+        // Round the whole bar one pixel inside its border, over its buttons and
+        // its groove alike: it need stand out from their fills only.
         Paint all = l.buttonBackground;
         all.stops += l.buttonPressed.stops;
         all.stops += groove;
-        all.stops += edge;
-        drawRing(painter, option->rect, 1, 0, SkinRules::standOut(l.editFocus, SkinRules::colours(all)));
+        drawRing(painter, option->rect, 2, 0, SkinRules::standOut(l.editFocus, SkinRules::colours(all)));
     }
     return true;
 }
