@@ -594,12 +594,21 @@ bool SkinStyle::drawScrollBar(const Look &l, const QStyleOptionComplex *option, 
     if (!slider.isEmpty() && bar->maximum > bar->minimum)
         paintPanel(painter, slider, face(SC_ScrollBarSlider), edge, 0);
     if (option->state & State_HasFocus) {
-        // Round the whole bar one pixel inside its border, over its buttons and
-        // its groove alike: it need stand out from their fills only.
-        Paint all = l.buttonBackground;
-        all.stops += l.buttonPressed.stops;
-        all.stops += groove;
-        drawRing(painter, option->rect, 2, 0, SkinRules::standOut(l.editFocus, SkinRules::colours(all)));
+        // Round the whole bar one pixel inside its border; over each part in a
+        // colour that stands out from that part's fill.
+        QRegion buttons;
+        Paint faces = l.buttonBackground;
+        faces.stops += l.buttonPressed.stops;
+        for (SubControl sub : {SC_ScrollBarSubLine, SC_ScrollBarAddLine, SC_ScrollBarSlider})
+            buttons += part(sub);
+        const QRegion groovePart = QRegion(option->rect) - buttons;
+        for (const auto &[region, colours] :
+             {std::pair{buttons, SkinRules::colours(faces)}, std::pair{groovePart, QList<QColor>{groove}}}) {
+            painter->save();
+            painter->setClipRegion(region, Qt::IntersectClip);
+            drawRing(painter, option->rect, 2, 0, SkinRules::standOut(l.editFocus, colours));
+            painter->restore();
+        }
     }
     return true;
 }

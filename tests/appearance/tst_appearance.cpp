@@ -3,7 +3,6 @@
 #include "appearance/Skin.h"
 #include "appearance/SkinFile.h"
 #include "appearance/SkinLabel.h"
-#include "appearance/SkinRules.h"
 #include "common/GbkText.h"
 #include "common/NumberText.h"
 #include "common/Ui.h"
@@ -769,12 +768,14 @@ void TestAppearance::messageBoxTakesSkin()
     // The gradient runs from its first colour at the top to its last at the bottom.
     check(box.pixelColor(1, 0), look.windowBackground.stops.first(), "background at the top");
     check(box.pixelColor(1, box.height() - 1), look.windowBackground.stops.last(), "background at the bottom");
-    // The button's middle colour halfway down, inside its border.
+    // The button's middle colour halfway down, inside its border and clear of
+    // the default button's mark and the focus ring.
     const QList<QColor> &face = look.buttonBackground.stops;
     const QColor middle = face.size() % 2 ? face[face.size() / 2] : look.buttonBackground.average();
-    check(button.pixelColor(4, button.height() / 2), middle, "button face");
-    check(button.pixelColor(0, button.height() / 2), buttonFocused ? look.editFocus : look.buttonBorder,
-          "button border");
+    check(button.pixelColor(8, button.height() / 2), middle, "button face");
+    // The border stays the skin's, focused or not: the focus shows inside it.
+    QVERIFY(buttonFocused);
+    check(button.pixelColor(0, button.height() / 2), look.buttonBorder, "button border");
 }
 
 // A window nobody opened and with no engine of its own (the About box) has its
@@ -1160,9 +1161,32 @@ struct TextPair
     double worst;
 };
 
+// The colours a gradient runs through between two heights (0 top .. 1 bottom),
+// its stops spread evenly from top to bottom: the two ends and the stops between.
+QList<QColor> colours(const SkinFile::Paint &paint, double from = 0.0, double to = 1.0)
+{
+    const QList<QColor> &stops = paint.stops;
+    if (stops.size() < 2)
+        return stops;
+    const qsizetype last = stops.size() - 1;
+    auto at = [&](double y) {
+        const double position = y * double(last);
+        const qsizetype i = std::min(qsizetype(position), last - 1);
+        const double t = position - double(i);
+        const QColor a = stops[i], b = stops[i + 1];
+        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                                float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                                float(a.blueF() + (b.blueF() - a.blueF()) * t));
+    };
+    QList<QColor> result{at(from), at(to)};
+    for (qsizetype i = 1; i < last; ++i)
+        if (double(i) / double(last) > from && double(i) / double(last) < to)
+            result.append(stops[i]);
+    return result;
+}
+
 QList<TextPair> textPairs(const Look &l)
 {
-    using SkinRules::colours;
     auto middle = [](const SkinFile::Paint &p) { return colours(p, 0.25, 0.75); };
     QList<QColor> faces = middle(l.buttonBackground) + middle(l.buttonHover) + middle(l.buttonPressed);
     const SkinFile::Paint &titleUnder = l.frameTitleBackground.isSet() ? l.frameTitleBackground : l.frameBackground;
@@ -1235,7 +1259,6 @@ void TestAppearance::focusVisible()
             QVERIFY(control->hasFocus());
             const QImage after = rig.shot(control, 2);
             const Indicator found = indicatorOf(before, after, 2);
-            if (!found.visible() && qEnvironmentVariableIsSet("DEBUGSHOT")) { before.save("/tmp/cs/b.png"); after.save("/tmp/cs/a.png"); }
             QVERIFY2(found.visible(),
                      qPrintable(where + QLatin1String(control->metaObject()->className()) + u' ' + found.describe()));
         }
@@ -1255,7 +1278,6 @@ void TestAppearance::focusVisible()
         ok->setDefault(true);
         const QImage defaultButton = grab();
         const Indicator mark = indicatorOf(plainButton, defaultButton, 0);
-            if (qEnvironmentVariableIsSet("DEBUGSHOT")) { plainButton.save("/tmp/cs/b.png"); defaultButton.save("/tmp/cs/a.png"); }
         // A line round it that stands out from its fill: along the top and the bottom
         // at least, as rounded ends leave little straight side.
         QVERIFY2(mark.pixels >= mark.perimeter * 7 / 10 && mark.topAndBottom >= 0.9,
