@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -25,6 +26,10 @@ namespace {
 // copied: the boxes and buttons of a window are many and of few sizes, and an
 // antialiased rounded outline costs far more than copying it.
 constexpr int kMaxCachedArea = 200 * 48;
+
+// The room a menu bar item leaves round its text, both sides together: the
+// gap from one item's text to the next.
+constexpr int kMenuBarItemPadding = 22;
 
 // A name for a brush's colours, as part of a cache key.
 QString brushKey(const QBrush &brush)
@@ -285,9 +290,44 @@ QBrush SkinStyle::brush(const Paint &paint, const QRect &rect)
     return QBrush(gradient);
 }
 
+QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                                  const QWidget *widget) const
+{
+    // Menu bar items with room round their text, as the program's menus always had.
+    if (type == CT_MenuBarItem && Skin::lookFor(widget))
+        return QSize(size.width() + kMenuBarItemPadding, QProxyStyle::sizeFromContents(type, option, size, widget).height());
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+bool SkinStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        if (auto *bar = qobject_cast<QMenuBar *>(watched)) {
+            if (const Look *look = Skin::lookFor(bar)) {
+                // The whole bar in one fill, its bottom line in one stroke.
+                QPainter painter(bar);
+                const QRect r = bar->rect();
+                painter.fillRect(r, brush(look->menuBackground, r));
+                painter.setPen(look->menuBorder);
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+            }
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
+
+void SkinStyle::unpolish(QWidget *widget)
+{
+    if (qobject_cast<QMenuBar *>(widget))
+        widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
 void SkinStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
+    if (qobject_cast<QMenuBar *>(widget))
+        widget->installEventFilter(this);
     // A dialog, menu or list shown for the first time takes the skin of its window.
     if (Skin *skin = Skin::skinFor(widget))
         skin->dress(widget);
@@ -307,6 +347,9 @@ int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
     // Room for the skin's border round an open menu.
     if (metric == PM_MenuPanelWidth && Skin::lookFor(widget))
         return 1;
+    // Items side by side: the room round their texts makes the gap.
+    if (metric == PM_MenuBarItemSpacing && Skin::lookFor(widget))
+        return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
@@ -413,18 +456,8 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
         }
         break;
     case CE_MenuBarEmptyArea:
-        if (l.menuBackground.isSet()) {
-            const QRect bar = widget ? widget->rect() : option->rect;
-            painter->fillRect(option->rect, brush(l.menuBackground, bar));
-            if (l.menuBorder.isValid()) {
-                painter->save();
-                painter->setPen(l.menuBorder);
-                painter->drawLine(bar.bottomLeft(), bar.bottomRight());
-                painter->restore();
-            }
-            return;
-        }
-        break;
+        // The bar's background is laid whole before its items (see eventFilter).
+        return;
     case CE_MenuBarItem:
         if (drawMenuBarItem(l, option, painter, widget))
             return;
@@ -441,17 +474,15 @@ bool SkinStyle::drawMenuBarItem(const Look &l, const QStyleOption *option, QPain
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
     if (!item || !l.menuBackground.isSet())
         return false;
-    const QRect bar = widget ? widget->rect() : option->rect;
-    painter->fillRect(option->rect, brush(l.menuBackground, bar));
+    // Only the highlight and the text: the bar's background is laid whole
+    // under all items at once (see eventFilter), as item by item it would show
+    // seams between them at fractional scales.
     const bool enabled = option->state & State_Enabled;
     const bool selected = enabled && (option->state & (State_Selected | State_Sunken));
-    if (selected && l.menuSelection.isValid())
-        painter->fillRect(option->rect, l.menuSelection);
-    if (l.menuBorder.isValid() && option->rect.bottom() >= bar.bottom()) {
-        painter->save();
-        painter->setPen(l.menuBorder);
-        painter->drawLine(option->rect.left(), bar.bottom(), option->rect.right(), bar.bottom());
-        painter->restore();
+    if (selected && l.menuSelection.isValid()) {
+        const QRect bar = widget ? widget->rect() : option->rect;
+        // Clear of the bar's bottom line.
+        painter->fillRect(option->rect.intersected(bar.adjusted(0, 0, 0, -1)), l.menuSelection);
     }
     QPalette palette = option->palette;
     const QColor text = selected ? l.menuSelectionText : textColour(option, l.menuText, l.menuBackground);

@@ -10,6 +10,7 @@
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
@@ -167,6 +168,9 @@ private slots:
     void focusVisible();
     void disabledFainter();
     void partialSkinFallsBack();
+    void openMenusHaveBorder();
+    void menuBar();
+    void horizontalScrollBarSkinned();
 };
 
 void TestAppearance::scrollChange_data()
@@ -1394,6 +1398,114 @@ void TestAppearance::partialSkinFallsBack()
         const QImage button = rig.shot(rig.button);
         QCOMPARE(at(button, button.width() / 2, 3).name(), QStringLiteral("#202020"));
     }
+}
+
+// An open menu and an open drop-down list have the skin's menu border all
+// round, so that they do not run into the sheet under them.
+void TestAppearance::openMenusHaveBorder()
+{
+    for (const QString &file : {QStringLiteral("metallic.skn"), QStringLiteral("green.skn"), QStringLiteral("galaxy.skn"),
+                               QStringLiteral("Paper.skn")}) {
+        for (int hue : {0, 144}) {
+            StateRig rig(kSkinsSource + u'/' + file);
+            QVERIFY(rig.ready());
+            rig.skin->SetHue(hue);
+            const QColor border = Skin::lookFor(&rig.window)->menuBorder;
+            auto ringIs = [&](const QImage &picture, const char *what) {
+                int off = 0, all = 0;
+                auto count = [&](int x, int y) {
+                    ++all;
+                    off += at(picture, x, y).rgb() != border.rgb();
+                };
+                for (int x = 0; x < picture.width(); ++x) {
+                    count(x, 0);
+                    count(x, picture.height() - 1);
+                }
+                for (int y = 0; y < picture.height(); ++y) {
+                    count(0, y);
+                    count(picture.width() - 1, y);
+                }
+                QVERIFY2(off == 0, qPrintable(QStringLiteral("%1 at hue %2, %3: %4 of %5 edge pixels not %6")
+                                                  .arg(file)
+                                                  .arg(hue)
+                                                  .arg(QLatin1String(what))
+                                                  .arg(off)
+                                                  .arg(all)
+                                                  .arg(border.name())));
+            };
+            QMenu *menu = rig.window.menuBar()->actions().first()->menu();
+            menu->popup(rig.window.mapToGlobal(QPoint(10, 30)));
+            QApplication::processEvents();
+            ringIs(menu->grab().toImage(), "menu");
+            menu->hide();
+            rig.fixed->showPopup();
+            QApplication::processEvents();
+            QWidget *popup = rig.fixed->view()->window();
+            QVERIFY(popup->isVisible());
+            ringIs(popup->grab().toImage(), "list");
+            rig.fixed->hidePopup();
+        }
+    }
+}
+
+// The menu bar leaves about 22 pixels between one item's text and the next,
+// its highlight reaches well past the text, and at a scale of 1.5 its
+// background runs on without seams and its bottom line without breaks.
+void TestAppearance::menuBar()
+{
+    for (const QString &file : {QStringLiteral("galaxy.skn"), QStringLiteral("metallic.skn")}) {
+        StateRig rig(kSkinsSource + u'/' + file);
+        QVERIFY(rig.ready());
+        QMenuBar *bar = rig.window.menuBar();
+        const QList<QAction *> items = bar->actions();
+        const QFontMetrics metrics(bar->font());
+        auto textOf = [&](QAction *a) {
+            QString t = a->text();
+            return t.remove(u'&');
+        };
+        for (qsizetype i = 0; i + 1 < items.size(); ++i) {
+            const QRect a = bar->actionGeometry(items[i]), b = bar->actionGeometry(items[i + 1]);
+            const int textEnd = a.center().x() + metrics.horizontalAdvance(textOf(items[i])) / 2;
+            const int nextText = b.center().x() - metrics.horizontalAdvance(textOf(items[i + 1])) / 2;
+            QVERIFY2(std::abs(nextText - textEnd - 22) <= 2,
+                     qPrintable(QStringLiteral("%1: %2 pixels between items").arg(file).arg(nextText - textEnd)));
+            QVERIFY(a.width() - metrics.horizontalAdvance(textOf(items[i])) >= 20);
+        }
+        QImage picture(bar->size() * 3 / 2, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(1.5);
+        picture.fill(Qt::red); // what a seam would let through
+        bar->render(&picture);
+        auto rowBroken = [&](int y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = at(picture, x, y), first = at(picture, 0, y);
+                if (std::abs(c.red() - first.red()) > 2 || std::abs(c.green() - first.green()) > 2 ||
+                    std::abs(c.blue() - first.blue()) > 2)
+                    return x;
+            }
+            return -1;
+        };
+        // Above the texts the bar is one colour from end to end, and so is its bottom line.
+        for (int y : {0, 1, picture.height() - 1})
+            QVERIFY2(rowBroken(y) < 0,
+                     qPrintable(QStringLiteral("%1: row %2 breaks at %3").arg(file).arg(y).arg(rowBroken(y))));
+    }
+}
+
+// The Open Skin dialog's horizontal scroll bars are drawn in the skin, as the vertical ones are.
+void TestAppearance::horizontalScrollBarSkinned()
+{
+    StateRig rig(kSkinsSource + QStringLiteral("/galaxy.skn"));
+    QVERIFY(rig.ready());
+    auto *across = new QScrollBar(Qt::Horizontal, rig.frame);
+    across->setRange(0, 100);
+    across->setGeometry(16, 196, 200, 17);
+    across->show();
+    const Look &look = *Skin::lookFor(&rig.window);
+    const QImage picture = rig.shot(across);
+    // Its border and its buttons' faces are the skin's.
+    QCOMPARE(at(picture, picture.width() / 2, 0).name(), look.buttonBorder.name());
+    const QImage upright = rig.shot(rig.scroll);
+    QCOMPARE(at(picture, 8, picture.height() / 2).name(), at(upright, upright.width() / 2, 8).name());
 }
 
 QTEST_MAIN(TestAppearance)
