@@ -1,6 +1,7 @@
 #include "settings/PrivateProfile.h"
 
 #include "common/GbkText.h"
+#include "settings/FileEncoding.h"
 #include "settings/WholeFile.h"
 
 #include <QFile>
@@ -47,15 +48,15 @@ char asciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// Case-blind for ASCII letters only; the two bytes of a GBK character must match exactly,
-// since a trail byte may look like an ASCII letter.
-bool sameName(QByteArrayView a, QByteArrayView b)
+// Case-blind for ASCII letters only. In code page 936 the two bytes of a character must match
+// exactly, since a trail byte may look like an ASCII letter; in UTF-8 no byte of a character does.
+bool sameName(QByteArrayView a, QByteArrayView b, bool gbk)
 {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
         const auto byte = static_cast<unsigned char>(a[i]);
-        if (GbkText::isLeadByte(byte) && i + 1 < a.size()) {
+        if (gbk && GbkText::isLeadByte(byte) && i + 1 < a.size()) {
             if (a[i] != b[i] || a[i + 1] != b[i + 1])
                 return false;
             ++i;
@@ -87,13 +88,13 @@ struct Location
 
 // When line holds "key = value" for this key, the position of its "=", else -1. Most lines of a
 // catalogue differ from the key in their first bytes, so the check usually ends at once.
-qsizetype keyLineFor(QByteArrayView line, QByteArrayView key)
+qsizetype keyLineFor(QByteArrayView line, QByteArrayView key, bool gbk)
 {
     qsizetype i = 0;
     const qsizetype size = line.size();
     while (i < size && isBlank(line[i]))
         ++i;
-    if (size - i < key.size() || !sameName(line.sliced(i, key.size()), key))
+    if (size - i < key.size() || !sameName(line.sliced(i, key.size()), key, gbk))
         return -1;
     i += key.size();
     while (i < size && isBlank(line[i]))
@@ -161,7 +162,7 @@ enum class Scan { BlockEnds, Found, SectionEnds };
 // catalogue anew, so this looks at 16 bytes at a time for the first bytes of
 // lines that are of interest: the key's first byte in either case, a blank, or
 // the "[" of the next section. Only those lines are looked at closer.
-Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key, Line &found)
+Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key, bool gbk, Line &found)
 {
     const char *base = content.data();
     const qsizetype size = content.size();
@@ -180,7 +181,7 @@ Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key
         if (c != a && c != b)
             return Scan::BlockEnds;
         // keyLineFor stops at the first byte that differs, so a line break ends it too.
-        if (keyLineFor(content.sliced(first), key) < 0)
+        if (keyLineFor(content.sliced(first), key, gbk) < 0)
             return Scan::BlockEnds;
         found = lineAt(content, pos);
         return Scan::Found;
@@ -226,12 +227,12 @@ Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key
 
 // The header line of the first section of that name from pos on; sections
 // before it do not count. Headers are found by jumping between "[" bytes.
-std::optional<Line> findSection(QByteArrayView content, qsizetype pos, QByteArrayView section)
+std::optional<Line> findSection(QByteArrayView content, qsizetype pos, QByteArrayView section, bool gbk)
 {
     while ((pos = nextLineOpening(content, pos, content.size(), '[')) >= 0) {
         const Line header = lineAt(content, pos);
         const auto name = sectionName(content.sliced(header.begin, header.end - header.begin));
-        if (name && sameName(*name, section))
+        if (name && sameName(*name, section, gbk))
             return header;
         pos = header.next;
     }
@@ -245,11 +246,11 @@ bool canBeOnALine(QByteArrayView key)
 }
 
 // Finds the section, the key in it, and where a new key would go.
-Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView key)
+Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView key, bool gbk)
 {
     Location where;
     const qsizetype size = content.size();
-    const auto header = findSection(content, 0, section);
+    const auto header = findSection(content, 0, section, gbk);
     if (!header)
         return where;
     where.sectionFound = true;
@@ -257,7 +258,7 @@ Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView k
     const qsizetype bodyBegin = header->next;
     const QByteArrayView wanted = trimmed(key);
     Line line;
-    if (canBeOnALine(wanted) && findKeyLine(content, bodyBegin, wanted, line) == Scan::Found) {
+    if (canBeOnALine(wanted) && findKeyLine(content, bodyBegin, wanted, gbk, line) == Scan::Found) {
         where.key = line;
         return where;
     }
@@ -413,21 +414,56 @@ bool KeySearch::feed(QByteArrayView block)
 {
     if (m_over)
         return true;
+    using FileEncoding::Encoding;
+    if (m_encoding < 0) {
+        const Encoding encoding = FileEncoding::of(block);
+        m_encoding = int(encoding);
+        if (encoding != Encoding::Cp936) {
+            m_convertedSection = FileEncoding::fromCp936(m_section, encoding);
+            m_convertedKey = FileEncoding::fromCp936(m_key, encoding);
+            m_section = m_convertedSection;
+            m_key = m_convertedKey;
+        }
+        if (encoding == Encoding::Utf8)
+            block = block.sliced(FileEncoding::markSize(encoding));
+    }
+    if (Encoding(m_encoding) == Encoding::Utf16Le || Encoding(m_encoding) == Encoding::Utf16Be) {
+        m_utf16.append(block);
+        return false;
+    }
+    return feedText(block);
+}
+
+const std::optional<QByteArray> &KeySearch::value() const
+{
+    using FileEncoding::Encoding;
+    if (!m_utf16.isEmpty()) {
+        const QByteArray text = FileEncoding::body(m_utf16, Encoding(m_encoding));
+        m_utf16.clear();
+        const_cast<KeySearch *>(this)->feedText(text);
+    }
+    return m_value;
+}
+
+bool KeySearch::feedText(QByteArrayView block)
+{
+    const bool gbk = m_encoding == int(FileEncoding::Encoding::Cp936);
     qsizetype from = 0;
     if (!m_inSection) {
-        const auto header = findSection(block, 0, m_section);
+        const auto header = findSection(block, 0, m_section, gbk);
         if (!header)
             return false;
         m_inSection = true;
         from = header->next;
     }
     Line line;
-    switch (findKeyLine(block, from, m_key, line)) {
+    switch (findKeyLine(block, from, m_key, gbk, line)) {
     case Scan::BlockEnds:
         return false;
     case Scan::Found: {
         const QByteArrayView text = block.sliced(line.begin, line.end - line.begin);
-        m_value = trimmed(text.sliced(keyLineFor(text, m_key) + 1)).toByteArray();
+        m_value = FileEncoding::toCp936(trimmed(text.sliced(keyLineFor(text, m_key, gbk) + 1)),
+                                        FileEncoding::Encoding(m_encoding));
         break;
     }
     case Scan::SectionEnds:
@@ -458,11 +494,15 @@ QByteArray read(const QString &path, QByteArrayView section, QByteArrayView key,
     return result.first(GbkText::safeCut(result, limit)).toByteArray();
 }
 
-QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+namespace {
+
+// withValue() on a file's text, with names and value as the text holds them.
+QByteArray withValueInText(QByteArrayView content, QByteArrayView section, QByteArrayView key, QByteArrayView value,
+                           bool gbk)
 {
     const QByteArray eol = lineBreakOf(content);
     QByteArray entry = key.toByteArray() + '=' + value.toByteArray();
-    const Location where = locate(content, section, key);
+    const Location where = locate(content, section, key, gbk);
 
     QByteArray out;
     out.reserve(content.size() + entry.size() + section.size() + 8);
@@ -485,6 +525,21 @@ QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArr
         out.append(entry).append(eol);
     }
     return out;
+}
+
+} // namespace
+
+QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    using FileEncoding::Encoding;
+    const Encoding encoding = FileEncoding::of(content);
+    if (encoding == Encoding::Cp936)
+        return withValueInText(content, section, key, value, true);
+    const QByteArray text = withValueInText(FileEncoding::body(content, encoding),
+                                            FileEncoding::fromCp936(section, encoding),
+                                            FileEncoding::fromCp936(key, encoding),
+                                            FileEncoding::fromCp936(value, encoding), false);
+    return FileEncoding::file(text, encoding, content);
 }
 
 bool write(const QString &path, QByteArrayView section, QByteArrayView key, QByteArrayView value)

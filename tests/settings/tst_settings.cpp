@@ -80,6 +80,24 @@ FileIdentity identity(const QString &path)
     return {st.st_ino, mode_t(st.st_mode & 07777), st.st_uid, st.st_gid};
 }
 
+// text in the encoding a mark names, mark included: "" (code page 936), "utf-8", "utf-16le", "utf-16be".
+QByteArray encoded(const QString &text, const QByteArray &encoding)
+{
+    if (encoding.isEmpty())
+        return GbkText::encode(text);
+    if (encoding == "utf-8")
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    QByteArray out = encoding == "utf-16le" ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        if (encoding == "utf-16le")
+            out.append(lo).append(hi);
+        else
+            out.append(hi).append(lo);
+    }
+    return out;
+}
+
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -113,6 +131,9 @@ private slots:
     void badFilesNeverHang();
     void mixedLineBreaksRoundTrip();
     void searchInBlocksFindsWhatWholeFileDoes();
+    void markedFilesKeepTheirEncoding_data();
+    void markedFilesKeepTheirEncoding();
+    void markedFileValuesComeInCodePage936();
 };
 
 void TestSettings::getRules_data()
@@ -509,6 +530,67 @@ void TestSettings::searchInBlocksFindsWhatWholeFileDoes()
     QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "CPU0"), QStringLiteral("at the end"));
     QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "CPU1"), QString());
     QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "CPU7X"), QString(7, u'v'));
+}
+
+void TestSettings::markedFilesKeepTheirEncoding_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("lineBreak");
+    QTest::newRow("utf-8, CR LF") << QByteArray("utf-8") << "\r\n";
+    QTest::newRow("utf-16 little-endian, CR LF") << QByteArray("utf-16le") << "\r\n";
+    QTest::newRow("utf-16 big-endian, LF") << QByteArray("utf-16be") << "\n";
+    QTest::newRow("code page 936, no mark") << QByteArray() << "\r\n";
+}
+
+// A file with a byte-order mark is read in its encoding, and a write changes
+// one line in that encoding, keeping the mark and every other line.
+void TestSettings::markedFilesKeepTheirEncoding()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, lineBreak);
+    const QStringList lines = {QStringLiteral("; 装机报价"), QStringLiteral("[Message to Display]"),
+                               QStringLiteral("skin=Skins\\Mac.skn"), QStringLiteral("color=30"),
+                               QStringLiteral("CPU0=英特尔 酷睿 i5-13400F"), QStringLiteral("主板0 = 华硕 TUF B650M "),
+                               QStringLiteral("[Other]"), QStringLiteral("color=keep")};
+    auto fileOf = [&](QStringList text) { return encoded(text.join(lineBreak) + lineBreak, encoding); };
+    TestFolder folder;
+    folder.writeBytes("sys.ini", fileOf(lines));
+    ModIni ini(folder.path());
+    QCOMPARE(ini.IniAccess(GET, kSection, "skin"), QStringLiteral("Skins\\Mac.skn"));
+    QCOMPARE(ini.IniAccess(GET, kSection, "cpu0"), QStringLiteral("英特尔 酷睿 i5-13400F"));
+    QCOMPARE(ini.IniAccess(GET, kSection, QStringLiteral("主板0")), QStringLiteral("华硕 TUF B650M"));
+    QCOMPARE(ini.IniAccess(GET, kSection, "Missing"), QString());
+
+    QVERIFY(ini.WriteProfileString(kSection, "color", "200"));
+    QVERIFY(ini.WriteProfileString(kSection, QStringLiteral("显卡0"), QStringLiteral("七彩虹 RTX 4060")));
+    QStringList expected = lines;
+    expected[3] = QStringLiteral("color=200");
+    expected.insert(6, QStringLiteral("显卡0=七彩虹 RTX 4060"));
+    QCOMPARE(folder.readBytes("sys.ini"), fileOf(expected));
+    QCOMPARE(ini.IniAccess(GET, kSection, "color"), QStringLiteral("200"));
+    QCOMPARE(ini.IniAccess(GET, kSection, QStringLiteral("显卡0")), QStringLiteral("七彩虹 RTX 4060"));
+}
+
+void TestSettings::markedFileValuesComeInCodePage936()
+{
+    TestFolder folder;
+    ModIni ini(folder.path());
+    // A character that code page 936 lacks arrives as "?", as the platform's conversion gives it.
+    folder.writeBytes("sys.ini", encoded(QStringLiteral("[Message to Display]\r\nCPU0=Ryzen™ ½\r\n"), "utf-8"));
+    QCOMPARE(ini.IniAccess(GET, kSection, "CPU0"), QStringLiteral("Ryzen? ?"));
+    // The 149-byte cut counts bytes in code page 936: 74 two-byte characters, whatever the file holds.
+    folder.writeBytes("sys.ini", encoded("[Message to Display]\r\nA=" + QString(80, QChar(u'显')) + "\r\n", "utf-16le"));
+    QCOMPARE(ini.IniAccess(GET, kSection, "A"), QString(74, QChar(u'显')));
+    // A UTF-16 file whose last line has no line break, and one of odd length: the odd byte stays last.
+    folder.writeBytes("sys.ini", encoded(QStringLiteral("[Message to Display]\r\nA=1"), "utf-16be") + "\x7F");
+    QVERIFY(ini.WriteProfileString(kSection, "B", QStringLiteral("二")));
+    QCOMPARE(folder.readBytes("sys.ini"),
+             encoded(QStringLiteral("[Message to Display]\r\nA=1\r\nB=二\r\n"), "utf-16be") + "\x7F");
+    QCOMPARE(ini.IniAccess(GET, kSection, "A"), QStringLiteral("1"));
+    // The mark alone: the section and key are added after it.
+    folder.writeBytes("sys.ini", "\xEF\xBB\xBF");
+    QVERIFY(ini.WriteProfileString(kSection, "color", "5"));
+    QCOMPARE(folder.readBytes("sys.ini"), QByteArray("\xEF\xBB\xBF[Message to Display]\r\ncolor=5\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
