@@ -329,30 +329,6 @@ qsizetype readSome(int fd, char *data, qsizetype size)
     }
 }
 
-// Reads a whole file with plain system calls, for a write.
-std::optional<QByteArray> readFile(const QString &path)
-{
-    qsizetype size = 0;
-    const int fd = openRegular(path, size);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray data(size, Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < data.size()) {
-        const qsizetype n = readSome(fd, data.data() + got, data.size() - got);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    data.truncate(got);
-    return data;
-}
-
 // Runs search over the file a block of whole lines at a time, until it is over.
 // Start-up does this 540 times on every start, so the file goes through one
 // buffer of modest size that stays in the processor's cache, rather than being
@@ -549,17 +525,10 @@ bool write(const QString &path, QByteArrayView section, QByteArrayView key, QByt
         hasLineBreakOrNul(value) || key.contains('=') || key.startsWith('[') || section.contains(']'))
         return false;
 
-    QByteArray content;
-    const QFileInfo info(path); // follows a link
-    if (info.exists()) {
-        if (!info.isFile() || WholeFile::isReadOnly(path))
-            return false;
-        const auto existing = readFile(path);
-        if (!existing)
-            return false;
-        content = *existing;
-    }
-    return WholeFile::write(path, withValue(content, section, key, value)) == 0;
+    const int error = WholeFile::update(path, [&](const QByteArray *current) {
+        return WholeFile::Contents{withValue(current ? *current : QByteArray(), section, key, value), {}};
+    });
+    return error == 0;
 }
 
 } // namespace PrivateProfile

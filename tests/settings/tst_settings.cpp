@@ -4,11 +4,14 @@
 #include "support/TestFolder.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QSize>
 #include <QtTest>
 
 #include <linux/capability.h>
+#include <sys/file.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -134,6 +137,8 @@ private slots:
     void markedFilesKeepTheirEncoding_data();
     void markedFilesKeepTheirEncoding();
     void markedFileValuesComeInCodePage936();
+    void twoWritersLoseNothing();
+    void writerWaitsBoundedForTheLock();
 };
 
 void TestSettings::getRules_data()
@@ -591,6 +596,74 @@ void TestSettings::markedFileValuesComeInCodePage936()
     folder.writeBytes("sys.ini", "\xEF\xBB\xBF");
     QVERIFY(ini.WriteProfileString(kSection, "color", "5"));
     QCOMPARE(folder.readBytes("sys.ini"), QByteArray("\xEF\xBB\xBF[Message to Display]\r\ncolor=5\r\n"));
+}
+
+// Two programs write sys.ini at once, one the same key over and over (the hue
+// scroll bar), the other new keys (skin choices): no write of either is lost.
+void TestSettings::twoWritersLoseNothing()
+{
+    TestFolder folder;
+    folder.copyShippedIni();
+    // A larger file makes each rewrite take longer, and the two more likely to meet.
+    QByteArray notes;
+    for (int i = 0; i < 20000; ++i)
+        notes += "note" + QByteArray::number(i) + "=" + QByteArray(40, 'n') + "\r\n";
+    folder.writeBytes("sys.ini", folder.readBytes("sys.ini") + "[Notes]\r\n" + notes);
+    constexpr int kWrites = 120;
+    QProcess hue, skins;
+    hue.start(QStringLiteral(TARNIVO_PROFILE_WRITER), {folder.path(), "color", QString::number(kWrites), "same"});
+    skins.start(QStringLiteral(TARNIVO_PROFILE_WRITER), {folder.path(), "skin", QString::number(kWrites), "each"});
+    QVERIFY(hue.waitForFinished(60000));
+    QVERIFY(skins.waitForFinished(60000));
+    QCOMPARE(hue.exitCode(), 0);
+    QCOMPARE(skins.exitCode(), 0);
+
+    ModIni ini(folder.path());
+    QStringList lost;
+    for (int i = 0; i < kWrites; ++i) {
+        if (ini.IniAccess(GET, kSection, "skin" + QString::number(i)) != QString::number(i))
+            lost << "skin" + QString::number(i);
+    }
+    QVERIFY2(lost.isEmpty(), qPrintable("lost: " + lost.join(' ')));
+    QCOMPARE(ini.IniAccess(GET, kSection, "color"), QString::number(kWrites - 1));
+    QCOMPARE(ini.IniAccess(GET, kSection, "CPU0"), QStringLiteral("英特尔 酷睿Ultra 9 285K"));
+    QCOMPARE(entries(folder.path()), QStringList{"sys.ini"});
+}
+
+// Another program holds the lock and does not let go: a write gives up after a
+// bounded wait and leaves the file as it was; once the lock is free, it writes.
+void TestSettings::writerWaitsBoundedForTheLock()
+{
+    TestFolder folder;
+    folder.writeIni({"[Message to Display]", "color=1"});
+    const QByteArray before = folder.readBytes("sys.ini");
+    QProcess holder;
+    holder.start("flock", {"--exclusive", "--no-fork", folder.filePath("sys.ini"), "sleep", "30"});
+    QVERIFY(holder.waitForStarted());
+    // Wait until the holder has the lock.
+    const int probe = ::open(QFile::encodeName(folder.filePath("sys.ini")).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(probe >= 0);
+    auto heldByAnother = [probe] {
+        if (::flock(probe, LOCK_EX | LOCK_NB) != 0)
+            return true;
+        ::flock(probe, LOCK_UN);
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heldByAnother(), 10000);
+    ::close(probe);
+
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!ModIni(folder.path()).WriteProfileString(kSection, "color", "2"));
+    QVERIFY2(waited.elapsed() >= 2000 && waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(folder.readBytes("sys.ini"), before);
+    // Reads take no lock.
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "color"), QStringLiteral("1"));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "color", "2"));
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "color"), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
