@@ -148,6 +148,11 @@ QByteArray file(QByteArrayView body, Encoding encoding, QByteArrayView original)
     return body.toByteArray();
 }
 
+QByteArray piece(QByteArrayView text, Encoding encoding)
+{
+    return isUtf16(encoding) ? toUtf16(text, encoding == Encoding::Utf16Le) : text.toByteArray();
+}
+
 qsizetype sizeIn(QByteArrayView body, Encoding encoding)
 {
     if (!isUtf16(encoding))

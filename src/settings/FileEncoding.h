@@ -29,6 +29,8 @@ QByteArray body(QByteArrayView content, Encoding encoding);
 // The file for a body: the mark, the body in the file's encoding, and the odd
 // byte that original (a file in the same encoding) ended with, if any.
 QByteArray file(QByteArrayView body, Encoding encoding, QByteArrayView original);
+// A piece of a body as the file holds it (no mark).
+QByteArray piece(QByteArrayView text, Encoding encoding);
 // The number of bytes that body takes in the file's encoding, mark excluded.
 qsizetype sizeIn(QByteArrayView body, Encoding encoding);
 

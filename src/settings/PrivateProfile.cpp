@@ -82,6 +82,7 @@ std::optional<QByteArrayView> sectionName(QByteArrayView line)
 struct Location
 {
     bool sectionFound = false;
+    std::optional<Line> header;    // the section's header line, when found
     std::optional<Line> key;       // the key's line, when found
     std::optional<Line> lastEntry; // last non-blank line of the section (its header at least)
 };
@@ -254,6 +255,7 @@ Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView k
     if (!header)
         return where;
     where.sectionFound = true;
+    where.header = header;
     where.lastEntry = header;
     const qsizetype bodyBegin = header->next;
     const QByteArrayView wanted = trimmed(key);
@@ -518,6 +520,85 @@ QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArr
     return FileEncoding::file(text, encoding, content);
 }
 
+// The file's blank in its text, as many times as a file of that encoding needs to fill size bytes.
+namespace {
+
+constexpr qint64 kPageSize = 4096;
+
+QByteArray blanksFor(qsizetype size, FileEncoding::Encoding encoding)
+{
+    return QByteArray(size / FileEncoding::unitSize(encoding), ' ');
+}
+
+} // namespace
+
+// The writes that make content (a whole file) hold key=value in section where
+// the file must be written in place, each leaving a file that reads as either
+// the old or the new content: a kill between two of them, or during one, never
+// leaves a key half written. Empty where no such writes exist (the line must
+// grow and another section follows it): the file is then rewritten whole.
+//
+// - A line that fits in the key's old line takes its place, padded with the
+//   blanks a reader trims: one write, the file's length unchanged. The kernel
+//   copies a write into the file a page at a time and stops for a kill only
+//   between pages, so this is done only where the old line lies in one page.
+// - Else the new line goes at the end of the file (where the section runs to
+//   the end, or, with its header, where there is no such section yet): its
+//   first character last, so that until then it is no key. An old line is then
+//   made a comment with one character, then blanked.
+QList<WholeFile::Contents::Patch> inPlaceWrites(const QByteArray &content, QByteArrayView section,
+                                                QByteArrayView key, QByteArrayView value)
+{
+    using FileEncoding::Encoding;
+    const Encoding encoding = FileEncoding::of(content);
+    const bool gbk = encoding == Encoding::Cp936;
+    const qsizetype unit = FileEncoding::unitSize(encoding);
+    const qsizetype mark = FileEncoding::markSize(encoding);
+    if ((content.size() - mark) % unit != 0)
+        return {};
+    const QByteArray text = FileEncoding::body(content, encoding);
+    const QByteArray sectionText = FileEncoding::fromCp936(section, encoding);
+    const QByteArray keyText = FileEncoding::fromCp936(key, encoding);
+    const QByteArray entry = keyText + '=' + FileEncoding::fromCp936(value, encoding);
+    const QByteArray eol = lineBreakOf(text);
+    const Location where = locate(text, sectionText, keyText, gbk);
+    auto offsetOf = [&](qsizetype pos) { return qint64(mark + FileEncoding::sizeIn(text.first(pos), encoding)); };
+    auto inFile = [&](QByteArrayView piece) { return FileEncoding::piece(piece, encoding); };
+
+    QList<WholeFile::Contents::Patch> patches;
+    if (where.key) {
+        const QByteArrayView old = QByteArrayView(text).sliced(where.key->begin, where.key->end - where.key->begin);
+        const qsizetype room = FileEncoding::sizeIn(old, encoding) - FileEncoding::sizeIn(entry, encoding);
+        const qint64 at = offsetOf(where.key->begin);
+        const qint64 last = at + FileEncoding::sizeIn(old, encoding) - 1;
+        if (room >= 0 && at / kPageSize == last / kPageSize)
+            return {{at, inFile(entry + blanksFor(room, encoding))}};
+    }
+    if (where.sectionFound && nextLineOpening(text, where.header->next, text.size(), '[') >= 0)
+        return {}; // another section follows: the end of the file is not in this one
+
+    QByteArray before;
+    if (!text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r'))
+        before.append(eol);
+    if (!where.sectionFound)
+        before.append('[').append(sectionText).append(']').append(eol);
+    const qint64 end = content.size();
+    const qint64 entryAt = end + FileEncoding::sizeIn(before, encoding);
+    if (!before.isEmpty())
+        patches.append({end, inFile(before)});
+    const QByteArray line = inFile(entry + eol);
+    patches.append({entryAt + unit, line.sliced(unit)});
+    patches.append({entryAt, line.first(unit)});
+    if (where.key) {
+        const qint64 oldAt = offsetOf(where.key->begin);
+        const qint64 oldSize = offsetOf(where.key->end) - oldAt;
+        patches.append({oldAt, inFile(";")});
+        if (oldSize > unit)
+            patches.append({oldAt + unit, inFile(blanksFor(oldSize - unit, encoding))});
+    }
+    return patches;
+}
+
 bool write(const QString &path, QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     // A line break inside a name or value would smuggle extra lines into the file.
@@ -526,7 +607,9 @@ bool write(const QString &path, QByteArrayView section, QByteArrayView key, QByt
         return false;
 
     const int error = WholeFile::update(path, [&](const QByteArray *current) {
-        return WholeFile::Contents{withValue(current ? *current : QByteArray(), section, key, value), {}};
+        const QByteArray content = current ? *current : QByteArray();
+        return WholeFile::Contents{withValue(content, section, key, value),
+                                   [=] { return inPlaceWrites(content, section, key, value); }};
     });
     return error == 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/WholeFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -77,6 +79,12 @@ bool write(const QString &path, QByteArrayView section, QByteArrayView key, QByt
 // rewriting step of write().
 QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArrayView key,
                      QByteArrayView value);
+
+// The writes that write() makes, in this order, when the file (bytes content)
+// must be written in place: each leaves a file that reads as either the old or
+// the new content, also when it is cut short. None where no such writes exist.
+QList<WholeFile::Contents::Patch> inPlaceWrites(const QByteArray &content, QByteArrayView section,
+                                                QByteArrayView key, QByteArrayView value);
 
 // The value as read() finds it in a file's bytes already in memory (in any of its encodings),
 // in code page 936, not cut, NUL and all; or nothing.

@@ -358,8 +358,8 @@ int updateTarget(const QByteArray &target, const Change &change, bool readCurren
         // A folder we may not add to, or a file we may not give its owner back: the
         // file we may write takes the bytes itself.
         if (error == EACCES || error == EPERM) {
-            error = readCurrent && !contents.inPlace.isEmpty() ? patchInPlace(target, contents.inPlace)
-                                                               : rewriteInPlace(target, contents.bytes);
+            const QList<Contents::Patch> patches = contents.inPlace ? contents.inPlace() : QList<Contents::Patch>();
+            error = patches.isEmpty() ? rewriteInPlace(target, contents.bytes) : patchInPlace(target, patches);
         }
         return closeChecked(fd, error); // and the lock goes with it
     }

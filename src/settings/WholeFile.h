@@ -30,13 +30,14 @@ struct Contents
 {
     QByteArray bytes;
     // Writes into the file as it is, in this order, each leaving a file that a
-    // reader takes as either the old or the new content. Empty: no such way.
+    // reader takes as either the old or the new content; asked for only when
+    // the file must be written in place. None: no such way.
     struct Patch
     {
         qint64 offset;
         QByteArray bytes;
     };
-    QList<Patch> inPlace;
+    std::function<QList<Patch>()> inPlace;
 };
 
 // Reads the file at path and writes what change makes of it (current is null

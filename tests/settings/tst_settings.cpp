@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QSize>
 #include <QtTest>
@@ -137,6 +138,11 @@ private slots:
     void markedFilesKeepTheirEncoding_data();
     void markedFilesKeepTheirEncoding();
     void markedFileValuesComeInCodePage936();
+    void inPlaceWritesLeaveOldOrNew_data();
+    void inPlaceWritesLeaveOldOrNew();
+    void inPlaceWriteAtTheEnd();
+    void staleTemporariesAreRemoved();
+    void killedWritersLeaveNothing();
     void twoWritersLoseNothing();
     void writerWaitsBoundedForTheLock();
 };
@@ -370,8 +376,12 @@ void TestSettings::writeInPlaceOrReplace()
                  written ? value : QStringLiteral("Skins\\Mac.skn"));
     }
 
-    const QByteArray expected =
-        written ? QByteArray(head).replace("skin=Skins\\Mac.skn", "SKIN=" + value.toLatin1()) + tail : head + tail;
+    // In place, a shorter line is padded with blanks (which a reader trims) to the old one's length.
+    const QByteArray oldLine = "skin=Skins\\Mac.skn";
+    QByteArray newLine = "SKIN=" + value.toLatin1();
+    if (!folderWritable && newLine.size() < oldLine.size())
+        newLine += QByteArray(oldLine.size() - newLine.size(), ' ');
+    const QByteArray expected = written ? QByteArray(head).replace(oldLine, newLine) + tail : head + tail;
     QCOMPARE(folder.readBytes("sys.ini"), expected);
     QCOMPARE(entries(folder.path()), QStringList{"sys.ini"}); // no temporary file left
     const FileIdentity after = identity(path);
@@ -596,6 +606,148 @@ void TestSettings::markedFileValuesComeInCodePage936()
     folder.writeBytes("sys.ini", "\xEF\xBB\xBF");
     QVERIFY(ini.WriteProfileString(kSection, "color", "5"));
     QCOMPARE(folder.readBytes("sys.ini"), QByteArray("\xEF\xBB\xBF[Message to Display]\r\ncolor=5\r\n"));
+}
+
+void TestSettings::inPlaceWritesLeaveOldOrNew_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("writes");
+    const QByteArray head = "[Message to Display]\r\n";
+    QTest::newRow("shorter: padded in its line") << head + "A=1\r\ncolor=300\r\nB=2\r\n" << QByteArray("color") << "5" << 1;
+    QTest::newRow("same length") << head + "A=1\r\ncolor=300\r\nB=2\r\n" << QByteArray("color") << "123" << 1;
+    // The kernel stops a write for a kill only between pages: a line across a page boundary is not rewritten in it.
+    const QByteArray filler = "A=1\r\n; " + QByteArray(4096 - head.size() - 12, 'f') + "\r\n";
+    QTest::newRow("shorter, across a page boundary") << head + filler + "color=300\r\nB=2\r\n" << QByteArray("color")
+                                                     << "5" << 4;
+    QTest::newRow("longer: at the end, old line then blanked")
+        << head + "A=1\r\ncolor=3\r\nB=2\r\n" << QByteArray("color") << "359" << 4;
+    QTest::newRow("new key") << head + "A=1\r\nB=2\r\n" << QByteArray("skin") << "Skins\\Mac.skn" << 2;
+    QTest::newRow("new key, no final line break") << head + "A=1\r\nB=2" << QByteArray("skin") << "x" << 3;
+    QTest::newRow("new section") << QByteArray("[Other]\nA=1\nB=2\n") << QByteArray("skin") << "x" << 3;
+    QTest::newRow("longer, another section follows: rewritten whole")
+        << head + "A=1\r\ncolor=3\r\n[Other]\r\nB=2\r\n" << QByteArray("color") << "359" << 0;
+    QTest::newRow("utf-8, longer") << "\xEF\xBB\xBF" + head + "A=1\r\ncolor=3\r\nB=2\r\n" << QByteArray("color")
+                                   << QStringLiteral("三百") << 4;
+    QTest::newRow("utf-16, shorter")
+        << encoded(QStringLiteral("[Message to Display]\r\nA=1\r\ncolor=三百五十\r\nB=2\r\n"), "utf-16le")
+        << QByteArray("color") << "5" << 1;
+    QTest::newRow("utf-16, new key") << encoded(QStringLiteral("[Message to Display]\nA=1\nB=2"), "utf-16be")
+                                     << QByteArray("skin") << QStringLiteral("皮肤") << 3;
+}
+
+// A kill after any of the in-place writes, or in the middle of one, leaves a
+// file that reads as the old content or the new: the key has its old value or
+// its new one, and every other key its own. A write of several is checked cut
+// at every character; the single write within a line, at page boundaries,
+// where the kernel can stop a write for a kill.
+void TestSettings::inPlaceWritesLeaveOldOrNew()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, key);
+    QFETCH(QString, value);
+    QFETCH(int, writes);
+    const QByteArray section = "Message to Display";
+    const QByteArray newValue = GbkText::encode(value);
+    const auto writesList = PrivateProfile::inPlaceWrites(file, section, key, newValue);
+    QCOMPARE(writesList.size(), writes);
+    if (writes == 0)
+        return;
+    // As read() hands a value over: up to a NUL.
+    auto readOf = [&](const QByteArray &content, const QByteArray &k) {
+        const auto v = PrivateProfile::find(content, section, k);
+        return v ? std::optional<QByteArray>(v->first(v->contains('\0') ? v->indexOf('\0') : v->size())) : v;
+    };
+    const auto oldValue = readOf(file, key);
+    const int unit = file.startsWith("\xFF\xFE") || file.startsWith("\xFE\xFF") ? 2 : 1;
+    QByteArray state = file;
+    auto check = [&](const QByteArray &now, const QString &when) {
+        const auto got = readOf(now, key);
+        QVERIFY2(got == oldValue || got == newValue,
+                 qPrintable(when + ": the key reads " + QString::fromLatin1(got.value_or("(absent)").toHex())));
+        for (const QByteArray other : {"A", "B"})
+            QVERIFY2(readOf(now, other) == readOf(file, other), qPrintable(when + ": key " + other + " changed"));
+    };
+    for (qsizetype w = 0; w < writesList.size(); ++w) {
+        const auto &patch = writesList[w];
+        for (qsizetype cut = 0; cut <= patch.bytes.size(); cut += unit) {
+            if (writes == 1 && cut != patch.bytes.size() && (patch.offset + cut) % 4096 != 0)
+                continue;
+            QByteArray torn = state;
+            if (torn.size() < patch.offset + cut)
+                torn.resize(patch.offset + cut, '\0'); // a write past the end leaves a hole of zeros
+            torn.replace(patch.offset, cut, patch.bytes.first(cut));
+            check(torn, QStringLiteral("write %1 cut at %2").arg(w).arg(cut));
+            if (QTest::currentTestFailed())
+                return;
+            if (cut == patch.bytes.size())
+                state = torn;
+        }
+    }
+    QCOMPARE(readOf(state, key), std::optional<QByteArray>(newValue));
+    if (writes == 1)
+        QCOMPARE(state.size(), file.size()); // no truncation, no growth
+}
+
+// In a folder that takes no new file, a longer value goes to the end of a
+// one-section file, and the old line is left as a blanked comment.
+void TestSettings::inPlaceWriteAtTheEnd()
+{
+    TestFolder folder;
+    folder.writeBytes("sys.ini", "[Message to Display]\r\ncolor=3\r\nCPU0=x\r\n");
+    {
+        ReadOnlyFolder readOnly(folder.path());
+        QVERIFY2(readOnly.holds(), "a new file could still be made in the read-only folder");
+        QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "color", "359"));
+        QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "skin", "Skins\\Mac.skn"));
+    }
+    QCOMPARE(folder.readBytes("sys.ini"),
+             QByteArray("[Message to Display]\r\n;      \r\nCPU0=x\r\ncolor=359\r\nskin=Skins\\Mac.skn\r\n"));
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "color"), QStringLiteral("359"));
+    QCOMPARE(entries(folder.path()), QStringList{"sys.ini"});
+}
+
+// What a killed write left beside sys.ini goes with the next write; other files stay.
+void TestSettings::staleTemporariesAreRemoved()
+{
+    TestFolder folder;
+    folder.copyShippedIni();
+    const QByteArray catalogue = folder.readBytes("sys.ini");
+    for (const char *name : {"sys.ini.1x9zq.tmp", "sys.ini.k.tmp"})
+        folder.writeBytes(name, catalogue);
+    for (const char *name : {"sys.ini.bak", "sys.ini.Mine.tmp", "other.ini.abc.tmp", "sys.ini..tmp"})
+        folder.writeBytes(name, "keep");
+    QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "color", "90"));
+    QCOMPARE(entries(folder.path()),
+             (QStringList{"other.ini.abc.tmp", "sys.ini", "sys.ini..tmp", "sys.ini.Mine.tmp", "sys.ini.bak"}));
+}
+
+// Writers killed at random moments, over and over: once one write has run to
+// its end, nothing but sys.ini is left, and it reads whole.
+void TestSettings::killedWritersLeaveNothing()
+{
+    TestFolder folder;
+    folder.copyShippedIni();
+    QByteArray notes;
+    for (int i = 0; i < 40000; ++i)
+        notes += "note" + QByteArray::number(i) + "=" + QByteArray(40, 'n') + "\r\n";
+    folder.writeBytes("sys.ini", folder.readBytes("sys.ini") + notes); // about 2.5 MB, in the section
+    QRandomGenerator random(21);
+    for (int round = 0; round < 30; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(TARNIVO_PROFILE_WRITER), {folder.path(), "color", "1000000", "same"});
+        QVERIFY(writer.waitForStarted());
+        QTest::qWait(int(random.bounded(5, 60)));
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+    }
+    QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "skin", "Skins\\Mac.skn"));
+    QCOMPARE(entries(folder.path()), QStringList{"sys.ini"});
+    ModIni ini(folder.path());
+    QCOMPARE(ini.IniAccess(GET, kSection, "CPU0"), QStringLiteral("英特尔 酷睿Ultra 9 285K"));
+    QCOMPARE(ini.IniAccess(GET, kSection, "note39999"), QString(40, u'n'));
+    QCOMPARE(ini.IniAccess(GET, kSection, "skin"), QStringLiteral("Skins\\Mac.skn"));
 }
 
 // Two programs write sys.ini at once, one the same key over and over (the hue
