@@ -738,7 +738,7 @@ void TestSettings::killedWritersLeaveNothing()
         QProcess writer;
         writer.start(QStringLiteral(TARNIVO_PROFILE_WRITER), {folder.path(), "color", "1000000", "same"});
         QVERIFY(writer.waitForStarted());
-        QTest::qWait(int(random.bounded(5, 60)));
+        QTest::qWait(int(random.bounded(60, 300))); // a write of this file takes about 60 ms
         writer.kill();
         QVERIFY(writer.waitForFinished());
     }
