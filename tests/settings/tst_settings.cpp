@@ -143,6 +143,9 @@ private slots:
     void inPlaceWriteAtTheEnd();
     void staleTemporariesAreRemoved();
     void killedWritersLeaveNothing();
+    void longLinesReadInBoundedMemory();
+    void longLinesReadLikeShortOnes_data();
+    void longLinesReadLikeShortOnes();
     void twoWritersLoseNothing();
     void writerWaitsBoundedForTheLock();
 };
@@ -736,7 +739,7 @@ void TestSettings::killedWritersLeaveNothing()
     QRandomGenerator random(21);
     for (int round = 0; round < 30; ++round) {
         QProcess writer;
-        writer.start(QStringLiteral(TARNIVO_PROFILE_WRITER), {folder.path(), "color", "1000000", "same"});
+        writer.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), "color", "1000000", "same"});
         QVERIFY(writer.waitForStarted());
         QTest::qWait(int(random.bounded(60, 300))); // a write of this file takes about 60 ms
         writer.kill();
@@ -748,6 +751,72 @@ void TestSettings::killedWritersLeaveNothing()
     QCOMPARE(ini.IniAccess(GET, kSection, "CPU0"), QStringLiteral("英特尔 酷睿Ultra 9 285K"));
     QCOMPARE(ini.IniAccess(GET, kSection, "note39999"), QString(40, u'n'));
     QCOMPARE(ini.IniAccess(GET, kSection, "skin"), QStringLiteral("Skins\\Mac.skn"));
+}
+
+// A line of any length costs the reader no more memory than a short one: it
+// is looked at by its start and skipped, never held whole. A 64 MB line before
+// the key is read past with 16 MB of room.
+void TestSettings::longLinesReadInBoundedMemory()
+{
+    TestFolder folder;
+    {
+        QFile file(folder.filePath("sys.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Message to Display]\r\n");
+        const QByteArray block(1024 * 1024, 'z');
+        for (int i = 0; i < 64; ++i)
+            file.write(block);
+        file.write("\r\nCPU0=found\r\n");
+    }
+    auto get = [&](const QString &key) {
+        QProcess client;
+        client.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), key, "16", "get"});
+        if (!client.waitForFinished(60000) || client.exitCode() != 0)
+            return QStringLiteral("failed: ") + QString::fromUtf8(client.readAllStandardError());
+        return QString::fromUtf8(client.readAllStandardOutput());
+    };
+    QCOMPARE(get("CPU0"), QStringLiteral("found"));
+    QCOMPARE(get("CPU1"), QString());
+}
+
+void TestSettings::longLinesReadLikeShortOnes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    const QByteArray head = "[Message to Display]\r\n";
+    const QByteArray huge(600 * 1024, 'v');     // more than the reader's buffer
+    const QByteArray blanks(600 * 1024, ' ');
+    QTest::newRow("key after a long line") << head + huge + "\r\nCPU0=x\r\n" << "CPU0" << "x";
+    QTest::newRow("long value, cut") << head + "CPU0=" + huge + "\r\n" << "CPU0" << QString(149, u'v');
+    QTest::newRow("long value, last line") << head + "A=1\r\nCPU0=" + huge << "CPU0" << QString(149, u'v');
+    QTest::newRow("blanks before the key") << head + blanks + "CPU0 = y\r\n" << "CPU0" << "y";
+    QTest::newRow("blanks before the equals sign") << head + "CPU0" + blanks + "=y\r\n" << "CPU0" << "y";
+    QTest::newRow("blanks around a short value") << head + "CPU0=" + blanks + "y" + blanks + "\r\n" << "CPU0"
+                                                 << "y";
+    QTest::newRow("blanks inside a value") << head + "CPU0=a" + blanks + "b\r\n" << "CPU0" << "a" + QString(148, u' ');
+    QTest::newRow("a key and more on a long line is not the key")
+        << head + "CPU0x" + huge + "=1\r\nCPU0=2\r\n" << "CPU0" << "2";
+    QTest::newRow("blanks in a header") << "[Message to Display" + blanks + "]\r\nCPU0=z\r\n" << "CPU0" << "z";
+    QTest::newRow("long header of another section")
+        << "[Message to Display" + huge + "]\r\nCPU0=no\r\n" + head + "CPU0=yes\r\n" << "CPU0" << "yes";
+    QTest::newRow("a long section header ends the section") << head + "A=1\r\n[" + huge + "]\r\nCPU0=no\r\n"
+                                                             << "CPU0" << "";
+    QTest::newRow("utf-8, key after a long line")
+        << "\xEF\xBB\xBF" + head + huge + "\r\n" + QStringLiteral("主板0=华硕").toUtf8() + "\r\n" << QStringLiteral("主板0")
+        << QStringLiteral("华硕");
+    QTest::newRow("utf-8, a long first line") << "\xEF\xBB\xBF;" + huge + "\r\n" + head + "CPU0=w\r\n" << "CPU0" << "w";
+}
+
+// A line longer than the reader's buffer reads as it would if it were short.
+void TestSettings::longLinesReadLikeShortOnes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    TestFolder folder;
+    folder.writeBytes("sys.ini", file);
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, key), expected);
 }
 
 // Two programs write sys.ini at once, one the same key over and over (the hue
@@ -763,8 +832,8 @@ void TestSettings::twoWritersLoseNothing()
     folder.writeBytes("sys.ini", folder.readBytes("sys.ini") + "[Notes]\r\n" + notes);
     constexpr int kWrites = 120;
     QProcess hue, skins;
-    hue.start(QStringLiteral(TARNIVO_PROFILE_WRITER), {folder.path(), "color", QString::number(kWrites), "same"});
-    skins.start(QStringLiteral(TARNIVO_PROFILE_WRITER), {folder.path(), "skin", QString::number(kWrites), "each"});
+    hue.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), "color", QString::number(kWrites), "same"});
+    skins.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), "skin", QString::number(kWrites), "each"});
     QVERIFY(hue.waitForFinished(60000));
     QVERIFY(skins.waitForFinished(60000));
     QCOMPARE(hue.exitCode(), 0);
