@@ -300,11 +300,6 @@ bool hasLineBreakOrNul(QByteArrayView text)
     return false;
 }
 
-bool isLineBreak(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
 // Opens path for reading: a regular file only. Returns the descriptor and its size, or -1.
 int openRegular(const QString &path, qsizetype &size)
 {
@@ -331,12 +326,70 @@ qsizetype readSome(int fd, char *data, qsizetype size)
     }
 }
 
+// Where a line break is in data[from, to): the first one, or the last one; -1 for none.
+qsizetype firstLineBreak(const char *data, qsizetype from, qsizetype to)
+{
+    const void *lf = std::memchr(data + from, '\n', size_t(to - from));
+    const qsizetype end = lf ? static_cast<const char *>(lf) - data : to;
+    const void *cr = std::memchr(data + from, '\r', size_t(end - from));
+    return cr ? static_cast<const char *>(cr) - data : lf ? end : -1;
+}
+
+qsizetype lastLineBreak(const char *data, qsizetype from, qsizetype to)
+{
+    const void *lf = ::memrchr(data + from, '\n', size_t(to - from));
+    const qsizetype begin = lf ? static_cast<const char *>(lf) - data + 1 : from;
+    const void *cr = ::memrchr(data + begin, '\r', size_t(to - begin));
+    return cr ? static_cast<const char *>(cr) - data : lf ? begin - 1 : -1;
+}
+
+// The start of a line too long to be held whole, kept to what a search can
+// look at: its blanks at the start dropped (a reader skips them), every run of
+// more than runLimit blanks cut to runLimit (no name holds such a run, and
+// the cut value a read hands over is the same), and at most sizeLimit bytes.
+// Whether the line is a section's header, or the key's line and with what
+// value, shows in that much of it.
+class LineStart
+{
+public:
+    LineStart(qsizetype runLimit, qsizetype sizeLimit) : m_runLimit(runLimit), m_sizeLimit(sizeLimit) {}
+
+    bool isFull() const { return m_text.size() >= m_sizeLimit; }
+    void add(QByteArrayView bytes)
+    {
+        for (const char c : bytes) {
+            if (isFull())
+                return;
+            if (isBlank(c)) {
+                if (!m_text.isEmpty() && m_blanks.size() < m_runLimit)
+                    m_blanks.append(c);
+                continue;
+            }
+            m_text.append(m_blanks).append(c);
+            m_blanks.clear();
+        }
+    }
+    // The line as kept, as a block of its own.
+    QByteArray line() const { return m_text + m_blanks + '\n'; }
+
+private:
+    qsizetype m_runLimit;
+    qsizetype m_sizeLimit;
+    QByteArray m_text;
+    QByteArray m_blanks;
+};
+
 // Runs search over the file a block of whole lines at a time, until it is over.
 // Start-up does this 540 times on every start, so the file goes through one
 // buffer of modest size that stays in the processor's cache, rather than being
 // copied or mapped whole each time: on a 20 MB file, mapping it costs more in
-// page-table work than the search itself. False when the file cannot be read.
-bool searchFile(const QString &path, KeySearch &search)
+// page-table work than the search itself. A line longer than the buffer is
+// looked at by its start alone (see LineStart), the rest of it skipped, so that
+// the cost stays that of reading the file, whatever the lengths of its lines.
+// The value found is right in its first valueBytes bytes (after conversion to
+// code page 936); names are at most nameBytes long. False when the file cannot
+// be read.
+bool searchFile(const QString &path, KeySearch &search, qsizetype valueBytes, qsizetype nameBytes)
 {
     if (search.isOver())
         return true; // a key that can be on no line: no need to look
@@ -346,36 +399,80 @@ bool searchFile(const QString &path, KeySearch &search)
         return false;
     constexpr qsizetype kBlock = 256 * 1024;
     QByteArray buffer(std::clamp<qsizetype>(left + 1, 4096, kBlock), Qt::Uninitialized);
+    // Room for a value's bytes in any encoding, and for the blanks around names and values.
+    const qsizetype runLimit = std::max<qsizetype>(4096, 4 * (valueBytes + nameBytes));
+    char *data = buffer.data();
     qsizetype filled = 0;
+    qsizetype fresh = 0; // bytes before it hold no line break
     bool ok = true;
-    for (;;) {
-        if (filled == buffer.size())
-            buffer.resize(buffer.size() * 2); // a line longer than the buffer
-        const qsizetype got = readSome(fd, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        filled += got;
+    bool first = true;
+    bool end = false;
+    auto readMore = [&](qsizetype at) {
+        const qsizetype got = readSome(fd, data + at, buffer.size() - at);
+        if (got < 0)
+            return false;
         left -= got;
         // The size it had when opened ends the file, as an empty read does.
-        const bool end = got == 0 || left <= 0;
-        // Whole lines: up to the last line break among the bytes just read (those
-        // before them hold none), or everything at the end of the file.
+        end = got == 0 || left <= 0;
+        filled = at + got;
+        return true;
+    };
+    for (;;) {
+        if (filled == buffer.size()) {
+            // One line fills the buffer: look at its start, skip the rest.
+            LineStart start(runLimit, 4 * runLimit);
+            start.add(QByteArrayView(data, filled));
+            qsizetype lineEnd = -1;
+            while (!end && lineEnd < 0) {
+                if (!(ok = readMore(0)))
+                    break;
+                lineEnd = firstLineBreak(data, 0, filled);
+                if (!start.isFull())
+                    start.add(QByteArrayView(data, lineEnd < 0 ? filled : lineEnd));
+            }
+            if (!ok || search.feed(start.line()))
+                break;
+            if (lineEnd < 0) {
+                if (end)
+                    break;
+                lineEnd = filled;
+            }
+            // What follows the line goes on as usual, its line break first.
+            std::memmove(data, data + lineEnd, size_t(filled - lineEnd));
+            filled -= lineEnd;
+            fresh = 0;
+        } else {
+            if (!(ok = readMore(filled)))
+                break;
+        }
+        if (first) {
+            first = false;
+            const auto encoding = FileEncoding::of(QByteArrayView(data, filled));
+            if (encoding == FileEncoding::Encoding::Utf16Le || encoding == FileEncoding::Encoding::Utf16Be) {
+                // A UTF-16 file is searched whole: its lines are not lines of bytes.
+                QByteArray whole = buffer.first(filled);
+                while (ok && !end) {
+                    filled = 0;
+                    ok = readMore(0);
+                    whole.append(data, filled);
+                }
+                search.feed(whole);
+                break;
+            }
+        }
+        // Whole lines: up to the last line break among the fresh bytes, or everything at the end of the file.
         qsizetype whole = filled;
         if (!end) {
-            const qsizetype fresh = filled - got;
-            while (whole > fresh && !isLineBreak(buffer[whole - 1]))
-                --whole;
-            if (whole == fresh)
-                whole = 0;
+            const qsizetype lastBreak = lastLineBreak(data, fresh, filled);
+            whole = lastBreak < 0 ? 0 : lastBreak + 1;
         }
-        if (whole > 0 && search.feed(QByteArrayView(buffer.constData(), whole)))
+        if (whole > 0 && search.feed(QByteArrayView(data, whole)))
             break;
         if (end)
             break;
-        std::memmove(buffer.data(), buffer.constData() + whole, size_t(filled - whole));
+        std::memmove(data, data + whole, size_t(filled - whole));
         filled -= whole;
+        fresh = filled;
     }
     ::close(fd);
     return ok;
@@ -463,7 +560,7 @@ QByteArray read(const QString &path, QByteArrayView section, QByteArrayView key,
 {
     KeySearch search(section, key);
     QByteArrayView result = defaultValue;
-    if (searchFile(path, search) && search.value())
+    if (searchFile(path, search, bufferSize, section.size() + key.size()) && search.value())
         result = *search.value();
     // The value is handed over as a C string: a NUL in it ends it.
     if (const qsizetype nul = result.indexOf('\0'); nul >= 0)
