@@ -51,10 +51,11 @@ struct Stage
     std::unique_ptr<Skin> skin;
 };
 
+// Made once and kept to the end: the engine's own bookkeeping outlives no exit handler.
 Stage &stage()
 {
-    static Stage s;
-    return s;
+    static Stage *s = new Stage;
+    return *s;
 }
 
 // A window like the program's: a menu bar with a menu, and on the central
@@ -156,6 +157,12 @@ void checkTurned(const SkinFile::Look &look, const SkinFile::Look &turned)
 }
 
 } // namespace
+
+// Fontconfig keeps the font patterns Qt asks it for in caches it never frees.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

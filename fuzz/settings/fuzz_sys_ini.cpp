@@ -2,17 +2,17 @@
 // with its mark, and UTF-16 (little- and big-endian) with its mark. A random
 // file in one of them gets a key written, and then:
 // - reading the key back gives the value written;
-// - the file keeps its encoding (its mark, and well-formed text in it);
+// - the file keeps its encoding: its mark, an even length for UTF-16, and
+//   UTF-8 that was well-formed stays well-formed;
 // - every other line is kept byte for byte, line break included; only the
 //   key's own line is replaced or, when the key was absent, a line for it
 //   (after a header for its section, when that was absent too) is added, and
 //   a last line without a line break may gain one.
 //
-// Input layout: [encoding][section length][key length][value length]
-//               [section][key][value][file text...]
-// Section, key and value are read as UTF-8 and kept to what code page 936 can
-// hold: the program hands them over in it. A section length of 0 stands for
-// the one section the program uses.
+// Input layout: [section length][key length][value length][section][key][value][file...]
+// The file's own mark says its encoding. Section, key and value are read as
+// UTF-8 and kept to what code page 936 can hold: the program hands them over in
+// it. A section length of 0 stands for the one section the program uses.
 #include "common/GbkText.h"
 #include "settings/PrivateProfile.h"
 
@@ -65,30 +65,6 @@ char32_t unitAt(const QByteArray &body, qsizetype i, Encoding e)
     default:
         return b(i);
     }
-}
-
-QByteArray encodeIn(const QString &text, Encoding e)
-{
-    switch (e) {
-    case Encoding::Gbk:
-        return GbkText::encode(text);
-    case Encoding::Utf8:
-        return text.toUtf8();
-    case Encoding::Utf16Le:
-    case Encoding::Utf16Be: {
-        QByteArray out;
-        for (QChar c : text) {
-            const auto u = c.unicode();
-            const char lo = char(u & 0xFF), hi = char(u >> 8);
-            if (e == Encoding::Utf16Le)
-                out.append(lo).append(hi);
-            else
-                out.append(hi).append(lo);
-        }
-        return out;
-    }
-    }
-    return QByteArray();
 }
 
 QString decodeIn(const QByteArray &bytes, Encoding e)
@@ -177,18 +153,17 @@ QString asGbk(const QString &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 4)
+    if (size < 3)
         return 0;
-    const Encoding encoding = Encoding(data[0] % 4);
-    const size_t sectionLen = data[1] % 24, keyLen = data[2] % 16, valueLen = data[3] % 48;
-    if (size < 4 + sectionLen + keyLen + valueLen)
+    const size_t sectionLen = data[0] % 24, keyLen = data[1] % 16, valueLen = data[2] % 48;
+    if (size < 3 + sectionLen + keyLen + valueLen)
         return 0;
-    const char *p = reinterpret_cast<const char *>(data) + 4;
+    const char *p = reinterpret_cast<const char *>(data) + 3;
     QString section = sectionLen == 0 ? QStringLiteral("Message to Display")
                                       : asGbk(QString::fromUtf8(p, qsizetype(sectionLen)));
     const QString key = asGbk(QString::fromUtf8(p + sectionLen, qsizetype(keyLen)));
     const QString value = asGbk(QString::fromUtf8(p + sectionLen + keyLen, qsizetype(valueLen)));
-    const QByteArray raw(p + sectionLen + keyLen + valueLen, qsizetype(size - 4 - sectionLen - keyLen - valueLen));
+    const QByteArray file(p + sectionLen + keyLen + valueLen, qsizetype(size - 3 - sectionLen - keyLen - valueLen));
 
     // Only what the program writes: the writer refuses the rest, and the reader trims blanks.
     auto breaksLines = [](const QString &s) {
@@ -199,18 +174,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         trimmedOfBlanks(key) != key || breaksLines(value) || trimmedOfBlanks(value) != value)
         return 0;
 
-    // A well-formed file in the chosen encoding. A file in code page 936 may hold any bytes, but
-    // not bytes that begin the way a marked file does.
-    QByteArray body;
-    if (encoding == Encoding::Gbk) {
-        body = raw;
-        if (body.startsWith("\xEF\xBB\xBF") || body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF"))
-            return 0;
-    } else {
-        body = encodeIn(QString::fromUtf8(raw), encoding);
-    }
+    Encoding encoding = Encoding::Gbk;
+    for (Encoding e : {Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be})
+        if (file.startsWith(markOf(e)))
+            encoding = e;
     const QByteArray mark = markOf(encoding);
-    const QByteArray file = mark + body;
+    const QByteArray body = file.sliced(mark.size());
+    if (body.size() % unitSize(encoding) != 0)
+        return 0; // half a UTF-16 unit at the end: no text file
+    bool wellFormed = true;
+    if (encoding == Encoding::Utf8) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        (void)QString(decoder(body));
+        wellFormed = !decoder.hasError();
+    }
 
     const QByteArray gbkSection = GbkText::encode(section);
     const QByteArray gbkKey = GbkText::encode(key);
@@ -226,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray updatedBody = updated.sliced(mark.size());
     if (updatedBody.size() % unitSize(encoding) != 0)
         fail("a UTF-16 file got an odd number of bytes");
-    if (encoding == Encoding::Utf8) {
+    if (encoding == Encoding::Utf8 && wellFormed) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         (void)QString(decoder(updatedBody));
         if (decoder.hasError())

@@ -82,7 +82,9 @@ void checkPlain(const QString &name)
         fail("cleaning the name again changes it", name);
 
     // A real file of that name, in the folder and nowhere else.
-    const QString path = folder().filePath(name);
+    // Joined as the file system joins it (QDir::filePath would take a name that starts with ":"
+    // for one of Qt's resources).
+    const QString path = folder().absolutePath() + u'/' + name;
     if (QFileInfo(path).absolutePath() != folder().absolutePath())
         fail("the file would land outside the folder", name);
     QFile file(path);
