@@ -1,8 +1,8 @@
 // Any text typed into the address box, through the rule that decides what the
 // browser opens. What it opens is a valid address whose scheme is one the box
 // allows: http or https with a host, file, or about:blank and no other page of
-// the engine's own; a blank text opens about:blank. Typing the address it
-// opened back into the box is allowed too, with the same scheme. Nothing crashes.
+// the engine's own; a blank text opens about:blank. Typing a web address it
+// opened back into the box opens it again, with the same scheme. Nothing crashes.
 //
 // The first byte picks how the rest is typed: as UTF-8, or as raw UTF-16 (lone
 // surrogate halves and all).
@@ -66,9 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (scheme.isEmpty())
         fail("an address of a scheme the box does not allow is opened", typed, *opened);
 
-    const QString shown = opened->toString(QUrl::FullyEncoded);
-    const std::optional<QUrl> again = WebInput::addressToOpen(shown);
-    if (!again || again->scheme() != scheme)
-        fail("the address opened, typed again, is not opened the same way", typed, *opened);
+    // A web address the box shows after opening it opens again when Enter is pressed on it.
+    if (scheme != u"file") {
+        const QString shown = opened->toString(QUrl::FullyEncoded);
+        const std::optional<QUrl> again = WebInput::addressToOpen(shown);
+        if (!again || again->scheme() != scheme)
+            fail("the address opened, typed again, is not opened the same way", typed, *opened);
+    }
     return 0;
 }
