@@ -192,6 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray gbkSection = GbkText::encode(section);
     const QByteArray gbkKey = GbkText::encode(key);
     const QByteArray gbkValue = GbkText::encode(value);
+    // The second byte of a two-byte character may be "]", which would end the section's name.
+    if (gbkSection.contains(']'))
+        return 0;
     const QByteArray updated = PrivateProfile::withValue(file, gbkSection, gbkKey, gbkValue);
 
     const auto back = PrivateProfile::find(updated, gbkSection, gbkKey);
