@@ -226,7 +226,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     widgets.append(s.menu);
     for (QWidget *widget : widgets)
         checkPalette(widget->palette(), "a widget's palette holds an invalid colour");
-    // Painted through the skin's style, as the screen would show it.
+    // Painted through the skin's style, as the screen would show it: a skin, or the plain look
+    // coming back after one (the plain look after the plain look is the same picture again).
+    static bool wasLoaded = true;
+    const bool loaded = s.skin->isLoaded();
+    if (!loaded && !wasLoaded)
+        return 0;
+    wasLoaded = loaded;
     QImage image(s.window->size(), QImage::Format_ARGB32_Premultiplied);
     s.window->render(&image);
     QImage menuImage(s.menu->sizeHint(), QImage::Format_ARGB32_Premultiplied);
