@@ -1,6 +1,7 @@
 #include "appearance/Skin.h"
 
 #include "appearance/SkinLabel.h"
+#include "appearance/SkinRules.h"
 #include "appearance/SkinStyle.h"
 #include "common/ProgramFolder.h"
 
@@ -99,22 +100,43 @@ void setMenuRoles(QPalette &p, const QColor &background, const QColor &text, con
     setRole(p, QPalette::HighlightedText, l.menuSelectionText);
 }
 
-// The roles a widget of the given kind takes under the look, over those the
-// window takes (SkinFile::palette).
+// Disabled text in the given roles: plainly fainter than the text on the fill it is drawn on.
+void setDisabled(QPalette &p, std::initializer_list<QPalette::ColorRole> roles, const QColor &text,
+                 const SkinFile::Paint &under)
+{
+    const QColor faded = SkinRules::faded(text, SkinRules::colours(under));
+    for (auto role : roles)
+        p.setColor(QPalette::Disabled, role, faded);
+}
+
+SkinFile::Paint solid(const QColor &colour)
+{
+    return SkinFile::Paint{{colour}};
+}
+
+// The roles a widget of the given kind takes under the (completed) look, over
+// those the window takes (SkinFile::palette), with the disabled text of each.
 QPalette rolesOf(Kind kind, const Look &l, const QPalette &window)
 {
     QPalette p = window;
+    setDisabled(p, {QPalette::WindowText}, l.windowText, l.windowBackground);
+    setDisabled(p, {QPalette::ButtonText}, l.buttonText, l.buttonBackground);
+    setDisabled(p, {QPalette::Text}, l.editText, l.editBackground);
     switch (kind) {
     case Kind::Frame:
-        setRole(p, QPalette::Window, (l.frameBackground.isSet() ? l.frameBackground : l.windowBackground).average());
+        setRole(p, QPalette::Window, l.frameBackground.average());
         setRole(p, QPalette::WindowText, l.labelText);
+        setDisabled(p, {QPalette::WindowText}, l.labelText, l.frameBackground);
         break;
     case Kind::MenuBar:
         setMenuRoles(p, l.menuBackground.average(), l.menuText, l);
+        setDisabled(p, {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}, l.menuText, l.menuBackground);
         break;
     case Kind::Menu:
         setMenuRoles(p, l.menuPopup, l.menuPopupText, l);
         setRole(p, QPalette::Base, l.menuPopup);
+        setDisabled(p, {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}, l.menuPopupText,
+                    solid(l.menuPopup));
         break;
     case Kind::List:
         setRole(p, QPalette::Base, l.listBackground);
@@ -122,6 +144,7 @@ QPalette rolesOf(Kind kind, const Look &l, const QPalette &window)
         setRole(p, QPalette::Text, l.listText);
         setRole(p, QPalette::Highlight, l.listSelection);
         setRole(p, QPalette::HighlightedText, l.listSelectionText);
+        setDisabled(p, {QPalette::Text}, l.listText, solid(l.listBackground));
         break;
     default:
         break;
@@ -245,7 +268,8 @@ std::optional<Look> Skin::shownLook() const
 {
     if (!m_look)
         return std::nullopt;
-    return SkinFile::rotated(*m_look, m_hue);
+    // Turned first, so that every role the skin leaves out shows the plain look's own colour.
+    return SkinRules::completed(SkinFile::rotated(*m_look, m_hue));
 }
 
 void Skin::ApplySkin(QWidget *window)

@@ -2,10 +2,13 @@
 
 #include "appearance/Skin.h"
 #include "appearance/SkinFile.h"
+#include "appearance/SkinRules.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -23,6 +26,10 @@ namespace {
 // copied: the boxes and buttons of a window are many and of few sizes, and an
 // antialiased rounded outline costs far more than copying it.
 constexpr int kMaxCachedArea = 200 * 48;
+
+// The room a menu bar item leaves round its text, both sides together: the
+// gap from one item's text to the next.
+constexpr int kMenuBarItemPadding = 22;
 
 // A name for a brush's colours, as part of a cache key.
 QString brushKey(const QBrush &brush)
@@ -73,6 +80,47 @@ void drawPanel(QPainter *painter, const QRect &rect, const QBrush &fill, const Q
     painter->restore();
 }
 
+// A ring, of the keyboard focus or of the default button's mark: width pixels
+// wide, inset pixels inside rect, its corners following a panel rounded by radius.
+void drawRing(QPainter *painter, const QRect &rect, int inset, int radius, const QColor &colour,
+              int width = SkinRules::kFocusWidth)
+{
+    if (!colour.isValid())
+        return;
+    const QRectF outer = QRectF(rect).adjusted(inset, inset, -inset, -inset);
+    const QRectF inner = outer.adjusted(width, width, -width, -width);
+    const qreal r = std::max(0, radius - inset);
+    QPainterPath ring;
+    ring.addRoundedRect(outer, r, r);
+    ring.addRoundedRect(inner, std::max<qreal>(0, r - width), std::max<qreal>(0, r - width));
+    ring.setFillRule(Qt::OddEvenFill);
+    // Whole pixels only: a smoothed edge would blend the ring into what is next to it.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->fillPath(ring, colour);
+    painter->restore();
+}
+
+// Where a focus ring goes in a panel with the given border and fill: right inside
+// the border when one colour stands out from both, else one pixel of fill
+// further in, where it need stand out from the fill alone. inset is set to
+// the ring's distance from the panel's edge.
+QColor ringColour(const QColor &wish, const QColor &border, const QList<QColor> &fill, int &inset)
+{
+    QList<QColor> around = fill;
+    around.append(border);
+    const QColor close = SkinRules::standOut(wish, around);
+    bool fits = true;
+    for (const QColor &c : around)
+        fits = fits && SkinRules::contrast(close, c) >= 3.0;
+    if (fits) {
+        inset = 1;
+        return close;
+    }
+    inset = 2;
+    return SkinRules::standOut(wish, fill);
+}
+
 // A large rounded outline: straight sides drawn plainly, only the corners smoothed
 // (smoothing the whole outline of a frame costs as much as all its boxes).
 void drawOutline(QPainter *painter, const QRect &rect, const QColor &colour, int radius)
@@ -97,29 +145,93 @@ void drawOutline(QPainter *painter, const QRect &rect, const QColor &colour, int
     painter->restore();
 }
 
+// What a panel shows of its state on top of its fill and border: the default
+// button's mark (a second line inside the border) and the focus ring.
+struct Marks
+{
+    QColor mark;
+    QColor ring;
+    int ringInset = 0;
+
+    QString key() const
+    {
+        return QStringLiteral("%1/%2/%3").arg(mark.rgba(), 0, 16).arg(ring.rgba(), 0, 16).arg(ringInset);
+    }
+    void draw(QPainter *painter, const QRect &rect, int radius) const
+    {
+        drawRing(painter, rect, 1, radius, mark, 1);
+        drawRing(painter, rect, ringInset, radius, ring);
+    }
+};
+
 // The same, through the cache when it is small. fill is given as a paint so that
 // its gradient can follow the rectangle it is drawn in.
-void paintPanel(QPainter *painter, const QRect &rect, const Paint &fill, const QColor &border, int radius)
+void paintPanel(QPainter *painter, const QRect &rect, const Paint &fill, const QColor &border, int radius,
+                const Marks &marks = {})
 {
-    const QString key = QStringLiteral("panel/%1/%2/").arg(border.rgba(), 0, 16).arg(radius) +
+    const QString key = QStringLiteral("panel/%1/%2/").arg(border.rgba(), 0, 16).arg(radius) + marks.key() + u'/' +
                         brushKey(SkinStyle::brush(fill, QRect(0, 0, 1, 1)));
-    drawCached(painter, rect, key,
-               [&](QPainter *p, const QRect &r) { drawPanel(p, r, SkinStyle::brush(fill, r), border, radius); });
+    drawCached(painter, rect, key, [&](QPainter *p, const QRect &r) {
+        drawPanel(p, r, SkinStyle::brush(fill, r), border, radius);
+        marks.draw(p, r, radius);
+    });
+}
+
+// The marks of a focused panel (and of a default button) over the given fill and border.
+Marks marksFor(const QStyleOption *option, const QColor &wish, const QColor &border, const Paint &fill,
+               bool isDefault)
+{
+    Marks marks;
+    const QList<QColor> under = SkinRules::colours(fill);
+    if (isDefault)
+        marks.mark = SkinRules::standOut(border, under);
+    if (option->state & QStyle::State_HasFocus) {
+        marks.ring = ringColour(wish, marks.mark.isValid() ? marks.mark : border, under, marks.ringInset);
+        if (marks.mark.isValid())
+            ++marks.ringInset;
+    }
+    return marks;
+}
+
+// Text as the look gives it, or, on a disabled control, plainly fainter on the
+// fill it is drawn on (the middle of a gradient, where text sits).
+QColor textColour(const QStyleOption *option, const QColor &text, const Paint &under)
+{
+    if (option->state & QStyle::State_Enabled)
+        return text;
+    return SkinRules::faded(text, SkinRules::colours(under, 0.25, 0.75));
 }
 
 // The small filled arrow of a drop-down list or a scroll bar button, 7 by 4 pixels.
-void paintArrow(QPainter *painter, const QRect &rect, const QColor &colour, bool up)
+void paintArrow(QPainter *painter, const QRect &rect, const QColor &colour, Qt::ArrowType direction)
 {
     if (!colour.isValid())
         return;
     const QPointF c = QRectF(rect).center();
-    const QPointF down[] = {{c.x() - 3.5, c.y() - 2}, {c.x() + 3.5, c.y() - 2}, {c.x(), c.y() + 2}};
-    const QPointF upward[] = {{c.x() - 3.5, c.y() + 2}, {c.x() + 3.5, c.y() + 2}, {c.x(), c.y() - 2}};
+    // Pointing down; the other ways are this turned about the centre.
+    QPointF points[] = {{-3.5, -2}, {3.5, -2}, {0, 2}};
+    for (QPointF &point : points) {
+        const QPointF d = point;
+        switch (direction) {
+        case Qt::UpArrow:
+            point = {d.x(), -d.y()};
+            break;
+        case Qt::LeftArrow:
+            point = {-d.y(), d.x()};
+            break;
+        case Qt::RightArrow:
+            point = {d.y(), d.x()};
+            break;
+        default:
+            break;
+        }
+        point += c;
+    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(colour);
-    painter->drawPolygon(up ? upward : down, 3);
+    painter->drawPolygon(points, 3);
     painter->restore();
 }
 
@@ -131,6 +243,12 @@ QColor buttonEdge(const Look &l)
 QColor editEdge(const Look &l)
 {
     return l.editBorder.isValid() ? l.editBorder : l.editBackground.average().darker(150);
+}
+
+// The frame round the opened list of a drop-down list.
+bool isListPopup(const QWidget *widget)
+{
+    return widget && widget->inherits("QComboBoxPrivateContainer");
 }
 
 bool buttonShaped(const Look &l)
@@ -172,12 +290,67 @@ QBrush SkinStyle::brush(const Paint &paint, const QRect &rect)
     return QBrush(gradient);
 }
 
+QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                                  const QWidget *widget) const
+{
+    // Menu bar items with room round their text, as the program's menus always had.
+    if (type == CT_MenuBarItem && Skin::lookFor(widget))
+        return QSize(size.width() + kMenuBarItemPadding, QProxyStyle::sizeFromContents(type, option, size, widget).height());
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+bool SkinStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        if (auto *bar = qobject_cast<QMenuBar *>(watched)) {
+            if (const Look *look = Skin::lookFor(bar)) {
+                // The whole bar in one fill, its bottom line in one stroke.
+                QPainter painter(bar);
+                const QRect r = bar->rect();
+                painter.fillRect(r, brush(look->menuBackground, r));
+                painter.setPen(look->menuBorder);
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+            }
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
+
+void SkinStyle::unpolish(QWidget *widget)
+{
+    if (qobject_cast<QMenuBar *>(widget))
+        widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
 void SkinStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
+    if (qobject_cast<QMenuBar *>(widget))
+        widget->installEventFilter(this);
     // A dialog, menu or list shown for the first time takes the skin of its window.
     if (Skin *skin = Skin::skinFor(widget))
         skin->dress(widget);
+}
+
+int SkinStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                         QStyleHintReturn *returnData) const
+{
+    // Disabled text is drawn fainter, once: an etched copy under it only blurs it.
+    if (hint == SH_EtchDisabledText && Skin::lookFor(widget))
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    // Room for the skin's border round an open menu.
+    if (metric == PM_MenuPanelWidth && Skin::lookFor(widget))
+        return 1;
+    // Items side by side: the room round their texts makes the gap.
+    if (metric == PM_MenuBarItemSpacing && Skin::lookFor(widget))
+        return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
@@ -196,8 +369,11 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
                                 : hover && l.buttonHover.isSet()   ? l.buttonHover
                                 : l.buttonBackground.isSet()       ? l.buttonBackground
                                                                    : Paint{{option->palette.button().color()}};
-            const bool focus = (option->state & State_HasFocus) && l.editFocus.isValid();
-            paintPanel(painter, option->rect, fill, focus ? l.editFocus : buttonEdge(l), l.buttonRadius);
+            const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+            const bool isDefault = button && (button->features & QStyleOptionButton::DefaultButton);
+            const QColor edge = buttonEdge(l);
+            paintPanel(painter, option->rect, fill, edge, l.buttonRadius,
+                       marksFor(option, l.editFocus, edge, fill, isDefault));
             return;
         }
         break;
@@ -205,31 +381,32 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         // A box inside a drop-down list or spin box is drawn with its owner.
         const bool inner = widget && (qobject_cast<const QComboBox *>(widget->parentWidget()) ||
                                       qobject_cast<const QAbstractSpinBox *>(widget->parentWidget()));
+        // Its owner has painted the fill and the focus ring under it already.
+        if (inner && editShaped(l))
+            return;
         const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
-        if (editShaped(l) && !inner && frame && frame->lineWidth > 0) {
-            const bool focus = (option->state & State_HasFocus) && l.editFocus.isValid();
+        if (editShaped(l) && frame && frame->lineWidth > 0) {
             const Paint fill = l.editBackground.isSet() ? l.editBackground : Paint{{option->palette.base().color()}};
-            paintPanel(painter, option->rect, fill, focus ? l.editFocus : editEdge(l), l.editRadius);
+            const QColor edge = editEdge(l);
+            paintPanel(painter, option->rect, fill, edge, l.editRadius, marksFor(option, l.editFocus, edge, fill, false));
             return;
         }
         break;
     }
+    case PE_FrameFocusRect:
+    case PE_FrameDefaultButton:
+        // Buttons and boxes show the focus and the default with their own panels.
+        if (!qobject_cast<const QAbstractItemView *>(widget))
+            return;
+        break;
     case PE_PanelMenu:
-        if (l.menuPopup.isValid()) {
-            painter->fillRect(option->rect, l.menuPopup);
-            return;
-        }
-        break;
+        // An open menu, or the panel under an open drop-down list, with the skin's border round it.
+        painter->fillRect(option->rect, isListPopup(widget) ? l.listBackground : l.menuPopup);
+        drawOutline(painter, option->rect, l.menuBorder, 0);
+        return;
     case PE_FrameMenu:
-        if (l.menuBorder.isValid()) {
-            painter->save();
-            painter->setPen(l.menuBorder);
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-            painter->restore();
-            return;
-        }
-        break;
+        drawOutline(painter, option->rect, l.menuBorder, 0);
+        return;
     default:
         break;
     }
@@ -249,7 +426,7 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
         if (l.buttonText.isValid()) {
             if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
                 QStyleOptionButton own = *button;
-                own.palette.setColor(QPalette::ButtonText, l.buttonText);
+                own.palette.setColor(QPalette::ButtonText, textColour(option, l.buttonText, l.buttonBackground));
                 return QProxyStyle::drawControl(element, &own, painter, widget);
             }
         }
@@ -260,24 +437,27 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
         if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
             combo && !combo->editable && editShaped(l) && l.editText.isValid()) {
             QStyleOptionComboBox own = *combo;
-            own.palette.setColor(QPalette::ButtonText, l.editText);
-            own.palette.setColor(QPalette::Text, l.editText);
+            const QColor text = textColour(option, l.editText, l.editBackground);
+            own.palette.setColor(QPalette::ButtonText, text);
+            own.palette.setColor(QPalette::Text, text);
             return QProxyStyle::drawControl(element, &own, painter, widget);
         }
         break;
-    case CE_MenuBarEmptyArea:
-        if (l.menuBackground.isSet()) {
-            const QRect bar = widget ? widget->rect() : option->rect;
-            painter->fillRect(option->rect, brush(l.menuBackground, bar));
-            if (l.menuBorder.isValid()) {
-                painter->save();
-                painter->setPen(l.menuBorder);
-                painter->drawLine(bar.bottomLeft(), bar.bottomRight());
-                painter->restore();
-            }
+    case CE_ShapedFrame:
+        if (isListPopup(widget)) {
+            const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+            const int width = frame ? std::max(1, frame->lineWidth) : 1;
+            painter->save();
+            painter->setClipRegion(QRegion(option->rect) - QRegion(option->rect.adjusted(width, width, -width, -width)));
+            painter->fillRect(option->rect, l.listBackground);
+            painter->restore();
+            drawOutline(painter, option->rect, l.menuBorder, 0);
             return;
         }
         break;
+    case CE_MenuBarEmptyArea:
+        // The bar's background is laid whole before its items (see eventFilter).
+        return;
     case CE_MenuBarItem:
         if (drawMenuBarItem(l, option, painter, widget))
             return;
@@ -294,20 +474,18 @@ bool SkinStyle::drawMenuBarItem(const Look &l, const QStyleOption *option, QPain
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
     if (!item || !l.menuBackground.isSet())
         return false;
-    const QRect bar = widget ? widget->rect() : option->rect;
-    painter->fillRect(option->rect, brush(l.menuBackground, bar));
+    // Only the highlight and the text: the bar's background is laid whole
+    // under all items at once (see eventFilter), as item by item it would show
+    // seams between them at fractional scales.
     const bool enabled = option->state & State_Enabled;
     const bool selected = enabled && (option->state & (State_Selected | State_Sunken));
-    if (selected && l.menuSelection.isValid())
-        painter->fillRect(option->rect, l.menuSelection);
-    if (l.menuBorder.isValid() && option->rect.bottom() >= bar.bottom()) {
-        painter->save();
-        painter->setPen(l.menuBorder);
-        painter->drawLine(option->rect.left(), bar.bottom(), option->rect.right(), bar.bottom());
-        painter->restore();
+    if (selected && l.menuSelection.isValid()) {
+        const QRect bar = widget ? widget->rect() : option->rect;
+        // Clear of the bar's bottom line.
+        painter->fillRect(option->rect.intersected(bar.adjusted(0, 0, 0, -1)), l.menuSelection);
     }
     QPalette palette = option->palette;
-    const QColor text = selected && l.menuSelectionText.isValid() ? l.menuSelectionText : l.menuText;
+    const QColor text = selected ? l.menuSelectionText : textColour(option, l.menuText, l.menuBackground);
     if (text.isValid())
         palette.setColor(QPalette::ButtonText, text);
     int alignment = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextDontClip | Qt::TextSingleLine;
@@ -371,7 +549,8 @@ bool SkinStyle::drawGroupBox(const Look &l, const QStyleOptionComplex *option, Q
         painter->restore();
     }
     QPalette palette = option->palette;
-    const QColor text = l.frameTitle.isValid() ? l.frameTitle : l.labelText;
+    const QColor text = textColour(option, l.frameTitle.isValid() ? l.frameTitle : l.labelText,
+                                   l.frameTitleBackground.isSet() ? l.frameTitleBackground : background);
     if (text.isValid())
         palette.setColor(QPalette::WindowText, text);
     proxy()->drawItemText(painter, title, Qt::AlignCenter | Qt::TextShowMnemonic, palette,
@@ -385,15 +564,17 @@ bool SkinStyle::drawComboBox(const Look &l, const QStyleOptionComplex *option, Q
     const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
     if (!combo || !editShaped(l))
         return false;
-    const bool focus = (option->state & State_HasFocus) && l.editFocus.isValid();
     const QColor edge = editEdge(l);
     const Paint fill = l.editBackground.isSet() ? l.editBackground : Paint{{option->palette.base().color()}};
     // The drop-down button inside the border, where the plain style puts it.
     const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
     const Paint &face = l.buttonBackground.isSet() ? l.buttonBackground : l.editBackground;
     const QColor mark = l.buttonText.isValid() ? l.buttonText : l.editText;
+    // The button sits inside the box, clear of where a focus ring runs, so that
+    // the ring goes round the box's own fill alone.
+    const Marks marks = marksFor(option, l.editFocus, edge, fill, false);
     const QString key = QStringLiteral("combo/%1/%2/%3/%4,%5,%6,%7/")
-                            .arg(focus)
+                            .arg(marks.key())
                             .arg(edge.rgba(), 0, 16)
                             .arg(mark.rgba(), 0, 16)
                             .arg(arrow.x() - option->rect.x())
@@ -402,15 +583,13 @@ bool SkinStyle::drawComboBox(const Look &l, const QStyleOptionComplex *option, Q
                             .arg(arrow.height()) +
                         brushKey(brush(fill, QRect(0, 0, 1, 1))) + u'/' + brushKey(brush(face, QRect(0, 0, 1, 1)));
     drawCached(painter, option->rect, key, [&](QPainter *p, const QRect &r) {
-        drawPanel(p, r, brush(fill, r), focus ? l.editFocus : edge, l.editRadius);
-        const QRect button =
-            arrow.translated(r.topLeft() - option->rect.topLeft()).intersected(r.adjusted(1, 1, -1, -1));
-        p->fillRect(button, brush(face, button));
-        p->save();
-        p->setPen(edge);
-        p->drawLine(button.topLeft() - QPoint(1, 0), button.bottomLeft() - QPoint(1, 0));
-        p->restore();
-        paintArrow(p, button, mark, false);
+        drawPanel(p, r, brush(fill, r), edge, l.editRadius);
+        const int clear = 3 + SkinRules::kFocusWidth;
+        const QRect button = arrow.translated(r.topLeft() - option->rect.topLeft())
+                                 .intersected(r.adjusted(clear, clear, -clear, -clear));
+        drawPanel(p, button, brush(face, button), edge, std::min(l.editRadius, 2));
+        paintArrow(p, button, textColour(option, mark, face), Qt::DownArrow);
+        marks.draw(p, r, l.editRadius);
     });
     return true;
 }
@@ -419,8 +598,9 @@ bool SkinStyle::drawScrollBar(const Look &l, const QStyleOptionComplex *option, 
                               const QWidget *widget) const
 {
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
-    if (!bar || bar->orientation != Qt::Vertical || !l.buttonBackground.isSet())
+    if (!bar || !l.buttonBackground.isSet())
         return false;
+    const bool vertical = bar->orientation == Qt::Vertical;
     const QColor edge = buttonEdge(l);
     const Paint &under = l.frameBackground.isSet() ? l.frameBackground : l.windowBackground;
     const QColor groove = under.isSet() ? under.average().darker(112) : option->palette.window().color();
@@ -431,15 +611,35 @@ bool SkinStyle::drawScrollBar(const Look &l, const QStyleOptionComplex *option, 
         const bool pressed = (bar->activeSubControls & sub) && (option->state & State_Sunken);
         return pressed && l.buttonPressed.isSet() ? l.buttonPressed : l.buttonBackground;
     };
+    const QColor arrows = textColour(option, l.buttonText, l.buttonBackground);
     for (SubControl sub : {SC_ScrollBarSubLine, SC_ScrollBarAddLine}) {
         const QRect r = part(sub);
         if (r.isEmpty())
             continue;
         paintPanel(painter, r, face(sub), edge, 0);
-        paintArrow(painter, r, l.buttonText, sub == SC_ScrollBarSubLine);
+        const bool back = sub == SC_ScrollBarSubLine;
+        paintArrow(painter, r, arrows,
+                   vertical ? (back ? Qt::UpArrow : Qt::DownArrow) : (back ? Qt::LeftArrow : Qt::RightArrow));
     }
     const QRect slider = part(SC_ScrollBarSlider);
     if (!slider.isEmpty() && bar->maximum > bar->minimum)
         paintPanel(painter, slider, face(SC_ScrollBarSlider), edge, 0);
+    if (option->state & State_HasFocus) {
+        // Round the whole bar one pixel inside its border; over each part in a
+        // colour that stands out from that part's fill.
+        QRegion buttons;
+        Paint faces = l.buttonBackground;
+        faces.stops += l.buttonPressed.stops;
+        for (SubControl sub : {SC_ScrollBarSubLine, SC_ScrollBarAddLine, SC_ScrollBarSlider})
+            buttons += part(sub);
+        const QRegion groovePart = QRegion(option->rect) - buttons;
+        for (const auto &[region, colours] :
+             {std::pair{buttons, SkinRules::colours(faces)}, std::pair{groovePart, QList<QColor>{groove}}}) {
+            painter->save();
+            painter->setClipRegion(region, Qt::IntersectClip);
+            drawRing(painter, option->rect, 2, 0, SkinRules::standOut(l.editFocus, colours));
+            painter->restore();
+        }
+    }
     return true;
 }

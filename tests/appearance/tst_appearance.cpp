@@ -10,7 +10,11 @@
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -21,6 +25,7 @@
 #include <QScrollBar>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using SkinFile::Look;
@@ -159,6 +164,13 @@ private slots:
     void parser();
     void shippedSkins_data();
     void shippedSkins();
+    void contrastTable();
+    void focusVisible();
+    void disabledFainter();
+    void partialSkinFallsBack();
+    void openMenusHaveBorder();
+    void menuBar();
+    void horizontalScrollBarSkinned();
 };
 
 void TestAppearance::scrollChange_data()
@@ -760,12 +772,14 @@ void TestAppearance::messageBoxTakesSkin()
     // The gradient runs from its first colour at the top to its last at the bottom.
     check(box.pixelColor(1, 0), look.windowBackground.stops.first(), "background at the top");
     check(box.pixelColor(1, box.height() - 1), look.windowBackground.stops.last(), "background at the bottom");
-    // The button's middle colour halfway down, inside its border.
+    // The button's middle colour halfway down, inside its border and clear of
+    // the default button's mark and the focus ring.
     const QList<QColor> &face = look.buttonBackground.stops;
     const QColor middle = face.size() % 2 ? face[face.size() / 2] : look.buttonBackground.average();
-    check(button.pixelColor(4, button.height() / 2), middle, "button face");
-    check(button.pixelColor(0, button.height() / 2), buttonFocused ? look.editFocus : look.buttonBorder,
-          "button border");
+    check(button.pixelColor(8, button.height() / 2), middle, "button face");
+    // The border stays the skin's, focused or not: the focus shows inside it.
+    QVERIFY(buttonFocused);
+    check(button.pixelColor(0, button.height() / 2), look.buttonBorder, "button border");
 }
 
 // A window nobody opened and with no engine of its own (the About box) has its
@@ -911,6 +925,587 @@ void TestAppearance::shippedSkins()
                                                       .arg(ratio, 0, 'f', 2)));
         }
     }
+}
+
+namespace {
+
+// The shipped skins, each at hue 0 and at the nine steps of the colour menu.
+struct SkinAtHue
+{
+    QString file;
+    int hue;
+};
+
+QList<SkinAtHue> shippedAtEveryHue()
+{
+    QList<SkinAtHue> all;
+    for (const MenuSkin &skin : kMenuSkins) {
+        const QString file = QFileInfo(QString::fromUtf16(skin.path).replace(u'\\', u'/')).fileName();
+        all.append({file, 0});
+        for (const MenuHue &hue : kMenuHues)
+            if (hue.hue != 360)
+                all.append({file, hue.hue});
+    }
+    return all;
+}
+
+// A window laid out as the main window is: a frame on the client area, and in
+// it a button, a price box, a model list and a scroll bar of the sizes the main
+// window gives them, with a second button to take the focus away.
+struct StateRig
+{
+    explicit StateRig(const QString &skinFile)
+    {
+        window.setObjectName(QStringLiteral("Form1"));
+        auto *file = window.menuBar()->addMenu(QStringLiteral("文件(&F)"));
+        file->addAction(QStringLiteral("计算(&J)"));
+        window.menuBar()->addMenu(QStringLiteral("更换皮肤(&S)"));
+        window.menuBar()->addMenu(QStringLiteral("主题颜色(&C)"));
+        client = new QWidget(&window);
+        window.setCentralWidget(client);
+        frame = new QGroupBox(QStringLiteral("主要配件"), client);
+        frame->setGeometry(8, 8, 380, 220);
+        button = new QPushButton(QStringLiteral("计算"), frame);
+        button->setGeometry(16, 28, 81, 25);
+        other = new QPushButton(QStringLiteral("清除"), frame);
+        other->setGeometry(200, 28, 81, 25);
+        box = new QLineEdit(QStringLiteral("2199"), frame);
+        box->setGeometry(16, 68, 65, 18);
+        list = new QComboBox(frame);
+        list->setEditable(true);
+        list->addItems({QStringLiteral("Intel 酷睿 i5"), QStringLiteral("AMD 锐龙 5")});
+        list->setGeometry(16, 100, 185, 20);
+        scroll = new QScrollBar(Qt::Vertical, frame);
+        scroll->setFocusPolicy(Qt::StrongFocus);
+        scroll->setRange(0, 100);
+        scroll->setGeometry(340, 28, 17, 150);
+        label = new SkinLabel(QStringLiteral("品牌型号"), frame);
+        label->setGeometry(16, 136, 100, 17);
+        fixed = new QComboBox(frame);
+        fixed->addItem(QStringLiteral("Skin files (*.skn)"));
+        fixed->setGeometry(16, 164, 185, 22);
+        window.resize(400, 300);
+        skin = new Skin(&window);
+        skin->LoadSkin(skinFile);
+        skin->ApplySkin(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    bool ready() { return QTest::qWaitForWindowActive(&window); }
+
+    // What the window shows of widget, with margin pixels round it.
+    QImage shot(const QWidget *widget, int margin = 0)
+    {
+        QApplication::processEvents();
+        const QRect r(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        return window.grab(r.adjusted(-margin, -margin, margin, margin)).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QMainWindow window;
+    QWidget *client = nullptr;
+    QGroupBox *frame = nullptr;
+    QPushButton *button = nullptr;
+    QPushButton *other = nullptr;
+    QLineEdit *box = nullptr;
+    QComboBox *list = nullptr;
+    QComboBox *fixed = nullptr;
+    QScrollBar *scroll = nullptr;
+    SkinLabel *label = nullptr;
+    Skin *skin = nullptr;
+};
+
+QColor at(const QImage &image, int x, int y)
+{
+    return QColor(image.pixel(x, y));
+}
+
+// What a change of state shows, pixel by pixel: the pixels that stand out at
+// least 3:1 from the same pixels before (the indicator), whether they run
+// along all four sides of the control (which sits margin pixels inside the
+// pictures), and how many of the indicator's edges against the pixels round
+// it stand out 3:1 too.
+struct Indicator
+{
+    int pixels = 0;
+    int perimeter = 0;
+    double sides = 0;      // the least share of the middle of a side that the indicator runs along
+    double topAndBottom = 0; // the same of the long sides alone
+    double neighbours = 1; // the share of its edges that stand out 3:1 from what is next to them
+
+    QString describe() const
+    {
+        return QStringLiteral("%1 indicator pixels (perimeter %2), sides %3, neighbours %4")
+            .arg(pixels)
+            .arg(perimeter)
+            .arg(sides, 0, 'f', 2)
+            .arg(neighbours, 0, 'f', 2);
+    }
+    // A ring of at least three quarters of a two-pixel line round the control,
+    // along every side, standing out from what is next to it.
+    bool visible() const { return pixels >= perimeter * 3 / 2 && sides >= 0.9 && neighbours >= 0.9; }
+};
+
+Indicator indicatorOf(const QImage &before, const QImage &after, int margin)
+{
+    Indicator result;
+    const int w = after.width(), h = after.height();
+    QList<bool> marked(qsizetype(w) * h, false);
+    auto isMarked = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && marked[qsizetype(y) * w + x]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (contrast(at(before, x, y), at(after, x, y)) >= 3.0) {
+                marked[qsizetype(y) * w + x] = true;
+                ++result.pixels;
+            }
+    const int cw = w - 2 * margin, ch = h - 2 * margin;
+    result.perimeter = 2 * (cw + ch);
+    auto share = [&](bool across, int from, int to) {
+        // across: columns of the top or bottom third; else rows of the left or right third
+        const int length = across ? cw : ch;
+        int covered = 0, counted = 0;
+        for (int i = length / 4; i < length - length / 4; ++i) {
+            bool found = false;
+            for (int j = from; j < to && !found; ++j)
+                found = across ? isMarked(margin + i, margin + j) : isMarked(margin + j, margin + i);
+            covered += found;
+            ++counted;
+        }
+        return counted ? double(covered) / counted : 0.0;
+    };
+    result.topAndBottom = std::min(share(true, 0, ch / 3), share(true, ch - ch / 3, ch));
+    result.sides = std::min({result.topAndBottom, share(false, 0, cw / 3), share(false, cw - cw / 3, cw)});
+    int edges = 0, standing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!isMarked(x, y))
+                continue;
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h || isMarked(nx, ny))
+                    continue;
+                ++edges;
+                standing += contrast(at(after, x, y), at(after, nx, ny)) >= 3.0;
+            }
+        }
+    result.neighbours = edges ? double(standing) / edges : 1.0;
+    return result;
+}
+
+// Text as a picture shows it against the same picture without the text: the
+// colour of the strokes' cores and of the background under them, as medians.
+struct Ink
+{
+    QList<QPoint> core;
+
+    // The pixels where text and background differ most: the cores of the strokes.
+    static Ink of(const QImage &text, const QImage &empty)
+    {
+        Ink ink;
+        double most = 0;
+        for (int y = 0; y < text.height(); ++y)
+            for (int x = 0; x < text.width(); ++x)
+                most = std::max(most, contrast(at(text, x, y), at(empty, x, y)));
+        for (int y = 0; y < text.height(); ++y)
+            for (int x = 0; x < text.width(); ++x)
+                if (most > 1.5 && contrast(at(text, x, y), at(empty, x, y)) >= 1 + (most - 1) * 0.85)
+                    ink.core.append(QPoint(x, y));
+        return ink;
+    }
+    // The median contrast over the cores between two pictures.
+    double median(const QImage &a, const QImage &b) const
+    {
+        QList<double> ratios;
+        for (const QPoint &p : core)
+            ratios.append(contrast(at(a, p.x(), p.y()), at(b, p.x(), p.y())));
+        if (ratios.isEmpty())
+            return 0;
+        std::sort(ratios.begin(), ratios.end());
+        return ratios[ratios.size() / 2];
+    }
+};
+
+// How far disabled text must stand from the enabled text where the enabled
+// text has the given contrast on its background: 3:1 (the rule for what a
+// change of state must show) where there is room for it, else near half the way.
+double enoughApart(double enabledContrast)
+{
+    return std::min(3.0, 0.8 * std::sqrt(enabledContrast));
+}
+
+// Disabled text stays readable.
+constexpr double kLegible = 2.0;
+
+// A skin file that sets just what is given, in a folder of its own.
+QString writeSkin(QTemporaryDir &dir, const QByteArray &content)
+{
+    const QString path = dir.filePath(QStringLiteral("part.skn"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(content);
+    return path;
+}
+
+// The least contrast of a text colour over the colours of a fill.
+double least(const QColor &text, const QList<QColor> &under)
+{
+    double result = 21;
+    for (const QColor &c : under)
+        result = std::min(result, contrast(text, c));
+    return result;
+}
+
+// Every text of a look on what it is drawn on, as the style paints it: on a
+// gradient, the part of it that text sits over (the middle of a button, box or
+// menu bar; anywhere on a window or frame).
+struct TextPair
+{
+    const char *name;
+    double worst;
+};
+
+// The colours a gradient runs through between two heights (0 top .. 1 bottom),
+// its stops spread evenly from top to bottom: the two ends and the stops between.
+QList<QColor> colours(const SkinFile::Paint &paint, double from = 0.0, double to = 1.0)
+{
+    const QList<QColor> &stops = paint.stops;
+    if (stops.size() < 2)
+        return stops;
+    const qsizetype last = stops.size() - 1;
+    auto at = [&](double y) {
+        const double position = y * double(last);
+        const qsizetype i = std::min(qsizetype(position), last - 1);
+        const double t = position - double(i);
+        const QColor a = stops[i], b = stops[i + 1];
+        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                                float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                                float(a.blueF() + (b.blueF() - a.blueF()) * t));
+    };
+    QList<QColor> result{at(from), at(to)};
+    for (qsizetype i = 1; i < last; ++i)
+        if (double(i) / double(last) > from && double(i) / double(last) < to)
+            result.append(stops[i]);
+    return result;
+}
+
+QList<TextPair> textPairs(const Look &l)
+{
+    auto middle = [](const SkinFile::Paint &p) { return colours(p, 0.25, 0.75); };
+    QList<QColor> faces = middle(l.buttonBackground) + middle(l.buttonHover) + middle(l.buttonPressed);
+    const SkinFile::Paint &titleUnder = l.frameTitleBackground.isSet() ? l.frameTitleBackground : l.frameBackground;
+    return {
+        {"window", least(l.windowText, colours(l.windowBackground))},
+        {"label", least(l.labelText, colours(l.frameBackground))},
+        {"title", least(l.frameTitle, colours(titleUnder))},
+        {"button", least(l.buttonText, faces)},
+        {"box", least(l.editText, middle(l.editBackground))},
+        {"list", least(l.listText, {l.listBackground})},
+        {"menu bar", least(l.menuText, middle(l.menuBackground))},
+        {"menu", least(l.menuPopupText, {l.menuPopup})},
+        {"highlight", std::min({contrast(l.editSelectionText, l.editSelection),
+                                contrast(l.listSelectionText, l.listSelection),
+                                contrast(l.menuSelectionText, l.menuSelection)})},
+    };
+}
+
+} // namespace
+
+// Item by item, the table of every shipped skin's text contrast: each text on
+// what the style paints under it, at hue 0 and the nine hue steps. Body text
+// needs 4.5:1.
+void TestAppearance::contrastTable()
+{
+    QMap<QString, QMap<QString, double>> worst; // skin -> pair -> worst over hues
+    QStringList order;
+    for (const SkinAtHue &case_ : shippedAtEveryHue()) {
+        Skin skin;
+        skin.LoadSkin(kSkinsSource + u'/' + case_.file);
+        QVERIFY2(skin.isLoaded(), qPrintable(case_.file));
+        skin.SetHue(case_.hue);
+        const Look shown = *skin.shownLook();
+        for (const TextPair &pair : textPairs(shown)) {
+            const QString name = QLatin1String(pair.name);
+            if (!order.contains(name))
+                order.append(name);
+            double &w = worst[case_.file][name];
+            w = worst[case_.file].contains(name) && w > 0 ? std::min(w, pair.worst) : pair.worst;
+        }
+    }
+    QString table = QStringLiteral("%1").arg(QString(), -14);
+    for (const QString &name : order)
+        table += QStringLiteral("%1").arg(name, 10);
+    QStringList failures;
+    for (auto it = worst.cbegin(); it != worst.cend(); ++it) {
+        table += u'\n' + QStringLiteral("%1").arg(QFileInfo(it.key()).completeBaseName(), -14);
+        for (const QString &name : order) {
+            const double ratio = it.value().value(name);
+            table += QStringLiteral("%1").arg(ratio, 10, 'f', 2);
+            if (ratio < 4.5)
+                failures.append(QStringLiteral("%1 %2 %3").arg(it.key(), name).arg(ratio, 0, 'f', 2));
+        }
+    }
+    qInfo().noquote() << "worst contrast over hue 0 and the nine steps\n" + table;
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+}
+
+void TestAppearance::focusVisible()
+{
+    for (const SkinAtHue &case_ : shippedAtEveryHue()) {
+        StateRig rig(kSkinsSource + u'/' + case_.file);
+        QVERIFY(rig.ready());
+        rig.skin->SetHue(case_.hue);
+        const QString where = QStringLiteral("%1 at hue %2: ").arg(case_.file).arg(case_.hue);
+        for (QWidget *control : std::initializer_list<QWidget *>{rig.button, rig.box, rig.list, rig.scroll}) {
+            rig.other->setFocus();
+            const QImage before = rig.shot(control, 2);
+            control->setFocus();
+            QVERIFY(control->hasFocus());
+            const QImage after = rig.shot(control, 2);
+            const Indicator found = indicatorOf(before, after, 2);
+            QVERIFY2(found.visible(),
+                     qPrintable(where + QLatin1String(control->metaObject()->className()) + u' ' + found.describe()));
+        }
+        // The default button of a dialog, against the same button that is not the default.
+        QDialog dialog(&rig.window);
+        dialog.resize(200, 60);
+        auto *ok = new QPushButton(QStringLiteral("确定"), &dialog);
+        ok->setGeometry(20, 18, 75, 23);
+        ok->setFocusPolicy(Qt::NoFocus);
+        dialog.show();
+        QApplication::processEvents();
+        auto grab = [&] {
+            QApplication::processEvents();
+            return dialog.grab(ok->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage plainButton = grab();
+        ok->setDefault(true);
+        const QImage defaultButton = grab();
+        const Indicator mark = indicatorOf(plainButton, defaultButton, 0);
+        // A line round it that stands out from its fill: along the top and the bottom
+        // at least, as rounded ends leave little straight side.
+        QVERIFY2(mark.pixels >= mark.perimeter * 7 / 10 && mark.topAndBottom >= 0.9,
+                 qPrintable(where + QStringLiteral("default button ") + mark.describe()));
+        dialog.hide();
+    }
+}
+
+void TestAppearance::disabledFainter()
+{
+    for (const SkinAtHue &case_ : shippedAtEveryHue()) {
+        StateRig rig(kSkinsSource + u'/' + case_.file);
+        QVERIFY(rig.ready());
+        rig.skin->SetHue(case_.hue);
+        const QString where = QStringLiteral("%1 at hue %2: ").arg(case_.file).arg(case_.hue);
+        rig.other->setFocus();
+        struct Control
+        {
+            QWidget *widget;
+            std::function<void(const QString &)> setText;
+        };
+        const Control controls[] = {
+            {rig.button, [&](const QString &t) { rig.button->setText(t); }},
+            {rig.box, [&](const QString &t) { rig.box->setText(t); }},
+            {rig.label, [&](const QString &t) { rig.label->setCaption(t); }},
+            {rig.fixed, [&](const QString &t) { rig.fixed->setItemText(0, t); }},
+        };
+        for (const Control &c : controls) {
+            const QString name = where + QLatin1String(c.widget->metaObject()->className());
+            c.setText(QString());
+            const QImage empty = rig.shot(c.widget);
+            c.setText(QStringLiteral("计算电脑"));
+            const QImage enabled = rig.shot(c.widget);
+            c.widget->setEnabled(false);
+            const QImage disabled = rig.shot(c.widget);
+            c.setText(QString());
+            const QImage disabledEmpty = rig.shot(c.widget);
+            c.widget->setEnabled(true);
+            const Ink ink = Ink::of(enabled, empty);
+            QVERIFY2(!ink.core.isEmpty(), qPrintable(name));
+            const double apart = ink.median(enabled, disabled);
+            const double legible = ink.median(disabled, disabledEmpty);
+            const double need = enoughApart(ink.median(enabled, empty));
+            QVERIFY2(apart >= need && legible >= kLegible,
+                     qPrintable(name + QStringLiteral(": disabled text %1:1 from enabled, %2:1 on its background")
+                                           .arg(apart, 0, 'f', 2)
+                                           .arg(legible, 0, 'f', 2)));
+        }
+        // A menu's disabled item against its enabled one.
+        QMenu menu(&rig.window);
+        QAction *on = menu.addAction(QStringLiteral("后退后退"));
+        QAction *off = menu.addAction(QStringLiteral("后退后退"));
+        off->setEnabled(false);
+        menu.addAction(QString());
+        menu.popup(rig.window.mapToGlobal(QPoint(20, 20)));
+        QApplication::processEvents();
+        const QImage picture = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        menu.hide();
+        const QRect first = menu.actionGeometry(on), second = menu.actionGeometry(off);
+        const QImage enabled = picture.copy(first), disabled = picture.copy(second.left(), second.top(), first.width(), first.height());
+        const QImage empty(enabled.size(), QImage::Format_RGB32);
+        QImage under = empty;
+        under.fill(at(enabled, enabled.width() - 2, enabled.height() / 2));
+        const Ink ink = Ink::of(enabled, under);
+        QVERIFY2(!ink.core.isEmpty(), qPrintable(where + QStringLiteral("menu")));
+        const double apart = ink.median(enabled, disabled);
+        const double legible = ink.median(disabled, under);
+        const double need = enoughApart(ink.median(enabled, under));
+        QVERIFY2(apart >= need && legible >= kLegible,
+                 qPrintable(where + QStringLiteral("menu: disabled %1:1 from enabled, %2:1 on the menu")
+                                        .arg(apart, 0, 'f', 2)
+                                        .arg(legible, 0, 'f', 2)));
+    }
+}
+
+void TestAppearance::partialSkinFallsBack()
+{
+    QTemporaryDir dir;
+    // Only a name: the plain grey look everywhere, not the toolkit's own grey.
+    {
+        StateRig rig(writeSkin(dir, "[skin]\nname = only a name\n"));
+        QVERIFY(rig.ready());
+        QVERIFY(rig.skin->isLoaded());
+        const QImage window = rig.window.grab().toImage();
+        QCOMPARE(at(window, rig.window.width() - 4, rig.window.height() - 4).name(), QStringLiteral("#d4d0c8"));
+        const QImage inFrame = rig.shot(rig.frame);
+        QCOMPARE(at(inFrame, rig.frame->width() - 8, rig.frame->height() - 8).name(), QStringLiteral("#d4d0c8"));
+        QCOMPARE(rig.window.menuBar()->palette().color(QPalette::Window).name(), QStringLiteral("#d4d0c8"));
+    }
+    // Dark buttons with white text, nothing else: the rest keeps the plain
+    // look, so the menu bar's text and a fixed list's text stay dark on light.
+    {
+        StateRig rig(writeSkin(dir, "[skin]\nname = dark buttons\n[button]\nbackground = #202020\ntext = #ffffff\n"));
+        QVERIFY(rig.ready());
+        QMenuBar *bar = rig.window.menuBar();
+        const QRect item = bar->actionGeometry(bar->actions().first());
+        const QImage picture = rig.shot(bar).copy(item);
+        QImage under(picture.size(), QImage::Format_RGB32);
+        under.fill(at(picture, 1, 1));
+        const Ink menuInk = Ink::of(picture, under);
+        QVERIFY(!menuInk.core.isEmpty());
+        QVERIFY2(menuInk.median(picture, under) >= 4.5,
+                 qPrintable(QStringLiteral("menu bar text %1:1").arg(menuInk.median(picture, under))));
+        QCOMPARE(at(under, 0, 0).name(), QStringLiteral("#d4d0c8"));
+
+        const QImage withText = rig.shot(rig.fixed);
+        rig.fixed->setItemText(0, QString());
+        const QImage without = rig.shot(rig.fixed);
+        const Ink listInk = Ink::of(withText, without);
+        QVERIFY(!listInk.core.isEmpty());
+        QVERIFY2(listInk.median(withText, without) >= 4.5,
+                 qPrintable(QStringLiteral("list text %1:1").arg(listInk.median(withText, without))));
+        // The buttons are the skin's.
+        const QImage button = rig.shot(rig.button);
+        QCOMPARE(at(button, button.width() / 2, 3).name(), QStringLiteral("#202020"));
+    }
+}
+
+// An open menu and an open drop-down list have the skin's menu border all
+// round, so that they do not run into the sheet under them.
+void TestAppearance::openMenusHaveBorder()
+{
+    for (const QString &file : {QStringLiteral("metallic.skn"), QStringLiteral("green.skn"), QStringLiteral("galaxy.skn"),
+                               QStringLiteral("Paper.skn")}) {
+        for (int hue : {0, 144}) {
+            StateRig rig(kSkinsSource + u'/' + file);
+            QVERIFY(rig.ready());
+            rig.skin->SetHue(hue);
+            const QColor border = Skin::lookFor(&rig.window)->menuBorder;
+            auto ringIs = [&](const QImage &picture, const char *what) {
+                int off = 0, all = 0;
+                auto count = [&](int x, int y) {
+                    ++all;
+                    off += at(picture, x, y).rgb() != border.rgb();
+                };
+                for (int x = 0; x < picture.width(); ++x) {
+                    count(x, 0);
+                    count(x, picture.height() - 1);
+                }
+                for (int y = 0; y < picture.height(); ++y) {
+                    count(0, y);
+                    count(picture.width() - 1, y);
+                }
+                QVERIFY2(off == 0, qPrintable(QStringLiteral("%1 at hue %2, %3: %4 of %5 edge pixels not %6")
+                                                  .arg(file)
+                                                  .arg(hue)
+                                                  .arg(QLatin1String(what))
+                                                  .arg(off)
+                                                  .arg(all)
+                                                  .arg(border.name())));
+            };
+            QMenu *menu = rig.window.menuBar()->actions().first()->menu();
+            menu->popup(rig.window.mapToGlobal(QPoint(10, 30)));
+            QApplication::processEvents();
+            ringIs(menu->grab().toImage(), "menu");
+            menu->hide();
+            rig.fixed->showPopup();
+            QApplication::processEvents();
+            QWidget *popup = rig.fixed->view()->window();
+            QVERIFY(popup->isVisible());
+            ringIs(popup->grab().toImage(), "list");
+            rig.fixed->hidePopup();
+        }
+    }
+}
+
+// The menu bar leaves about 22 pixels between one item's text and the next,
+// its highlight reaches well past the text, and at a scale of 1.5 its
+// background runs on without seams and its bottom line without breaks.
+void TestAppearance::menuBar()
+{
+    for (const QString &file : {QStringLiteral("galaxy.skn"), QStringLiteral("metallic.skn")}) {
+        StateRig rig(kSkinsSource + u'/' + file);
+        QVERIFY(rig.ready());
+        QMenuBar *bar = rig.window.menuBar();
+        const QList<QAction *> items = bar->actions();
+        const QFontMetrics metrics(bar->font());
+        auto textOf = [&](QAction *a) {
+            QString t = a->text();
+            return t.remove(u'&');
+        };
+        for (qsizetype i = 0; i + 1 < items.size(); ++i) {
+            const QRect a = bar->actionGeometry(items[i]), b = bar->actionGeometry(items[i + 1]);
+            const int textEnd = a.center().x() + metrics.horizontalAdvance(textOf(items[i])) / 2;
+            const int nextText = b.center().x() - metrics.horizontalAdvance(textOf(items[i + 1])) / 2;
+            QVERIFY2(std::abs(nextText - textEnd - 22) <= 2,
+                     qPrintable(QStringLiteral("%1: %2 pixels between items").arg(file).arg(nextText - textEnd)));
+            QVERIFY(a.width() - metrics.horizontalAdvance(textOf(items[i])) >= 20);
+        }
+        QImage picture(bar->size() * 3 / 2, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(1.5);
+        picture.fill(Qt::red); // what a seam would let through
+        bar->render(&picture);
+        auto rowBroken = [&](int y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = at(picture, x, y), first = at(picture, 0, y);
+                if (std::abs(c.red() - first.red()) > 2 || std::abs(c.green() - first.green()) > 2 ||
+                    std::abs(c.blue() - first.blue()) > 2)
+                    return x;
+            }
+            return -1;
+        };
+        // Above the texts the bar is one colour from end to end, and so is its bottom line.
+        for (int y : {0, 1, picture.height() - 1})
+            QVERIFY2(rowBroken(y) < 0,
+                     qPrintable(QStringLiteral("%1: row %2 breaks at %3").arg(file).arg(y).arg(rowBroken(y))));
+    }
+}
+
+// The Open Skin dialog's horizontal scroll bars are drawn in the skin, as the vertical ones are.
+void TestAppearance::horizontalScrollBarSkinned()
+{
+    StateRig rig(kSkinsSource + QStringLiteral("/galaxy.skn"));
+    QVERIFY(rig.ready());
+    auto *across = new QScrollBar(Qt::Horizontal, rig.frame);
+    across->setRange(0, 100);
+    across->setGeometry(16, 196, 200, 17);
+    across->show();
+    const Look &look = *Skin::lookFor(&rig.window);
+    const QImage picture = rig.shot(across);
+    // Its border and its buttons' faces are the skin's.
+    QCOMPARE(at(picture, picture.width() / 2, 0).name(), look.buttonBorder.name());
+    const QImage upright = rig.shot(rig.scroll);
+    QCOMPARE(at(picture, 8, picture.height() / 2).name(), at(upright, upright.width() / 2, 8).name());
 }
 
 QTEST_MAIN(TestAppearance)
