@@ -73,14 +73,29 @@ main_window_responds()
     close_window "$about"
 }
 
-# The page processes of the program's browser: Chromium forks them from the zygote the program starts
-# (the one not marked --no-zygote-sandbox), keeping its command line.
+# leaves_under <pid>: the processes below one that have none below them.
+leaves_under()
+{
+    local child children
+    children=$(pgrep -P "$1" || true)
+    for child in $children; do
+        if [ -n "$(pgrep -P "$child" || true)" ]; then
+            leaves_under "$child"
+        else
+            echo "$child"
+        fi
+    done
+}
+
+# The page processes of the program's browser: Chromium forks them, keeping its command line, from the
+# zygote the program starts (the one not marked --no-zygote-sandbox); under the sandbox (not as root)
+# that zygote runs the one that forks them. They are the last below it.
 page_processes()
 {
     local zygote
     for zygote in $(pgrep -P "$program_pid" -f -- '--type=zygote' || true); do
         tr '\0' ' ' <"/proc/$zygote/cmdline" | grep -q -- '--no-zygote-sandbox' && continue
-        pgrep -P "$zygote" || true
+        leaves_under "$zygote"
     done
 }
 

@@ -71,39 +71,6 @@ QStringList treeOf(const QString &folder)
     return entries;
 }
 
-// The page processes of this process's browser. Chromium forks them from a zygote process that we start
-// (the one of the two that is not marked --no-zygote-sandbox, which starts the helpers), so they are
-// the children of that zygote; a fork keeps the zygote's command line.
-QList<pid_t> rendererProcesses()
-{
-    const auto parentOf = [](pid_t pid) -> pid_t {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray line = stat.readAll();
-        // "pid (name) state ppid ...": the name may hold blanks, so read after its closing parenthesis.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        return fields.size() > 1 ? pid_t(fields.at(1).toInt()) : 0;
-    };
-    const auto commandOf = [](pid_t pid) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll().split('\0') : QList<QByteArray>();
-    };
-    QList<pid_t> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = pid_t(entry.toInt(&number));
-        if (!number)
-            continue;
-        const pid_t zygote = parentOf(pid);
-        if (zygote <= 1 || parentOf(zygote) != getpid())
-            continue;
-        const QList<QByteArray> command = commandOf(zygote);
-        if (command.contains("--type=zygote") && !command.contains("--no-zygote-sandbox"))
-            found << pid;
-    }
-    return found;
-}
 
 int shownWindows()
 {
@@ -1236,10 +1203,14 @@ void TestWeb::pageProcessEnded()
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
 
-    const QList<pid_t> renderers = rendererProcesses();
-    QVERIFY(!renderers.isEmpty());
-    for (const pid_t pid : renderers)
-        QCOMPARE(::kill(pid, SIGKILL), 0);
+    // The process of the page shown, as the browser knows it.
+    qint64 renderer = 0;
+    for (const QObject *page : browserOf(window)->findChildren<QObject *>()) {
+        if (page->inherits("QWebEnginePage") && page->property("visible").toBool())
+            renderer = page->property("renderProcessPid").toLongLong();
+    }
+    QVERIFY(renderer > 0);
+    QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
 
     // A page of ours says so, in place of a grey area.
     QTRY_COMPARE_WITH_TIMEOUT(titleOf(window), QStringLiteral("网页已停止运行"), kLoadTimeout);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineFullScreenRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
@@ -87,8 +86,6 @@ BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-    connect(this, &QWebEnginePage::fullScreenRequested, this,
-            [](QWebEngineFullScreenRequest request) { request.reject(); });
 
     QWebEngineScript clipboard;
     clipboard.setName(QStringLiteral("no clipboard reading"));
