@@ -1290,6 +1290,12 @@ void TestWeb::password()
     // Asked once and answered once: no round of requests with empty names.
     QCOMPARE(m_server->requests().size() - before, confirm ? 2 : 1);
     QCOMPARE(answerer.count(), 0);
+    // Nothing of it was stored on disk, in the home folder or anywhere near it.
+    for (const QString &entry : treeOf(rootFolder())) {
+        QFile file(rootFolder() + u'/' + entry);
+        if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly))
+            QVERIFY2(!file.readAll().contains(LoopbackHttpServer::kPassword), qPrintable(entry));
+    }
 }
 
 void TestWeb::permissionsDeniedAtOnce()
