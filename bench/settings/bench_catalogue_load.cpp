@@ -5,7 +5,10 @@
 // - a large one made here at run time: 280,000 lines (20 MB) of other keys in
 //   the section before the catalogue, as a file grows when a user keeps price
 //   notes in it. Half of those lines begin like catalogue keys ("CPU…",
-//   "主板…"), so a reader cannot skip them by their first byte.
+//   "主板…"), so a reader cannot skip them by their first byte;
+// - one line of 10 MB right after the section header, before the catalogue:
+//   what a reader that goes back over a line, or grows its buffer a little at
+//   a time, pays for quadratically.
 //
 // Beside each, 540 bare open+read+close of the same file: the floor for a
 // reader that copies the file and caches nothing.
@@ -56,21 +59,43 @@ QByteArray largeIni()
     return catalogue.first(bodyBegin) + notes + catalogue.sliced(bodyBegin);
 }
 
-QString largeFolder()
+// The shipped catalogue with one 10 MB line of note text after its header.
+QByteArray longLineIni()
 {
-    static QTemporaryDir dir;
-    static bool written = [] {
-        QFile file(dir.filePath(QStringLiteral("sys.ini")));
-        return file.open(QIODevice::WriteOnly) && file.write(largeIni()) > 0;
-    }();
-    if (!written)
-        qFatal("cannot write the large sys.ini");
-    return dir.path();
+    QFile shipped(QStringLiteral(TARNIVO_SHIPPED_INI));
+    if (!shipped.open(QIODevice::ReadOnly))
+        qFatal("cannot read the shipped sys.ini");
+    const QByteArray catalogue = shipped.readAll();
+    const qsizetype bodyBegin = catalogue.indexOf('\n') + 1;
+    const QByteArray piece = GbkText::encode(QStringLiteral("备注=中关村报价 含税 以实际成交为准 ")) + "0123456789 ";
+    QByteArray line;
+    line.reserve(10 * 1024 * 1024 + piece.size());
+    while (line.size() < 10 * 1024 * 1024)
+        line += piece;
+    return catalogue.first(bodyBegin) + line + "\r\n" + catalogue.sliced(bodyBegin);
+}
+
+QString folderWith(QByteArray (*make)())
+{
+    auto *dir = new QTemporaryDir; // lives as long as the program
+    QFile file(dir->filePath(QStringLiteral("sys.ini")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(make()) <= 0)
+        qFatal("cannot write a large sys.ini");
+    return dir->path();
 }
 
 QString folderFor(const benchmark::State &state)
 {
-    return state.range(0) == 0 ? shippedFolder() : largeFolder();
+    static const QString large = folderWith(largeIni);
+    static const QString longLine = folderWith(longLineIni);
+    switch (state.range(0)) {
+    case 0:
+        return shippedFolder();
+    case 1:
+        return large;
+    default:
+        return longLine;
+    }
 }
 
 void CatalogueLoad(benchmark::State &state)
@@ -112,7 +137,7 @@ void BareFileReads(benchmark::State &state)
 
 } // namespace
 
-// Argument 0: the shipped catalogue; 1: the large file.
-BENCHMARK(CatalogueLoad)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareFileReads)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument 0: the shipped catalogue; 1: the large file of short lines; 2: the long line.
+BENCHMARK(CatalogueLoad)->ArgName("file")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareFileReads)->ArgName("file")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

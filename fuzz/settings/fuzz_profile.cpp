@@ -1,4 +1,4 @@
-// Random profile files, keys and values through the reader and the rewriting step.
+// Random profile files in code page 936, keys and values through the reader and the rewriting step.
 // Checks the properties a user relies on: a read never runs past its buffer and
 // never cuts a two-byte character; the file read in blocks gives what it gives
 // read whole; a write changes nothing but its own key.
@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray file(reinterpret_cast<const char *>(data + 2 + keyLen + valueLen),
                           qsizetype(size - 2 - keyLen - valueLen));
     const QByteArray section("Message to Display");
+    // A file that starts with a UTF-8 or UTF-16 mark is in that encoding: fuzz_sys_ini's part.
+    if (file.startsWith("\xEF\xBB\xBF") || file.startsWith("\xFF\xFE") || file.startsWith("\xFE\xFF"))
+        return 0;
 
     const auto found = PrivateProfile::find(file, section, key);
     if (found) {

@@ -1,6 +1,7 @@
 #include "about/Form2.h"
 
 #include "about/LinkLabel.h"
+#include "common/Accessibility.h"
 #include "common/Author.h"
 #include "common/Ui.h"
 #include "common/WindowPlacement.h"
@@ -63,6 +64,7 @@ Label *addLabel(QWidget *form, const char *name, const QString &caption, const Q
 Form2::Form2() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
     initAboutResources();
+    Accessibility::install();
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     // Kept out of the task bar as a tool window, but still a window of its own: the

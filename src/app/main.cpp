@@ -7,13 +7,49 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+#define TARNIVO_VERSION "2.1"
+constexpr char kVersionLine[] = "Tarnivo " TARNIVO_VERSION "\n";
+
+constexpr char kUsage[] = "Usage: tarnivo [--help | --version]\n"
+                          "Opens TarnivoV2.1, a price sheet for assembling a PC. Its catalogue, settings,\n"
+                          "exports and skins are kept in the program's own folder.\n"
+                          "\n"
+                          "  --help     show this help and exit\n"
+                          "  --version  show the version and exit\n";
+
+// --help and --version are answered before anything else: no display is opened and nothing is
+// created, so they work on a console. Every other argument is ignored. Returns true when one was.
+bool answerCommandLine(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(kVersionLine, stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (answerCommandLine(argc, argv))
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     // What the browser module needs settled before the application object exists.
     WebLookup::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnivo"));
-    QApplication::setApplicationVersion(QStringLiteral("2.1"));
+    QApplication::setApplicationVersion(QStringLiteral(TARNIVO_VERSION));
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarnivo.Tarnivo"));
     Ui::installFontSubstitutions();

@@ -133,7 +133,9 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, co
                                         QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
+    // A box belongs to a window, so that a compositor that places a dialog over its window (as
+    // Wayland ones do) can: one that names none belongs to the window the user is working in.
+    QMessageBox box(icon, title, text, buttons, parent ? parent : QApplication::activeWindow());
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());

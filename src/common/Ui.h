@@ -41,7 +41,8 @@ QFont windowsFont(const QString &family, qreal pointSize, bool bold = false, boo
 // A colour written &H00BBGGRR.
 QColor bgrColor(quint32 bgr);
 
-// A modal message box with exactly these texts and buttons. Returns the button pressed.
+// A modal message box with exactly these texts and buttons, over its parent window, or over the
+// active window when no parent is named. Returns the button pressed.
 QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, const QString &title,
                                         QMessageBox::Icon icon = QMessageBox::NoIcon,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,

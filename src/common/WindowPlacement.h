@@ -3,11 +3,13 @@
 class QWidget;
 
 // Where a top-level window first opens. A window's outer size (frame and title
-// bar included) is only known once the window manager has framed it, so each
-// call places the window by the best size known now (the inner size plus the
-// frame last seen on any of our windows) and, if the real frame turns out to
-// differ, places it once more as soon as the frame is known. A move the user
-// makes afterwards is left alone.
+// bar included) is only known once the window manager has framed it. On X the
+// window manager is asked for the frame before the window first shows, so that
+// it opens where it stays; where none answers, the window is placed by the best
+// size known now (the inner size plus the frame last seen on any of our windows)
+// and, if the real frame turns out to differ, once more as soon as the frame is
+// known. A window larger than the area opens at the area's top-left, its title
+// bar in sight. A move the user makes afterwards is left alone.
 namespace WindowPlacement {
 
 // Centres the window on the available area of the screen it will open on.

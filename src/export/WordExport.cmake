@@ -13,6 +13,11 @@ target_link_libraries(tarnivo_word_export PUBLIC tarnivo_sheet_core tarnivo_sett
 tarnivo_strict(tarnivo_word_export)
 
 # --- The LibreOffice module -------------------------------------------------
+# No fuzz target reaches the office, and a module built with the fuzzing sanitizers would need
+# their run time from the program that loads it: fuzz builds leave it out.
+if(TARNIVO_FUZZ)
+    return()
+endif()
 set(TARNIVO_OFFICE_PROGRAM_DIR /usr/lib/libreoffice/program CACHE PATH "LibreOffice's program folder")
 set(TARNIVO_OFFICE_SDK_DIR /usr/lib/libreoffice/sdk CACHE PATH "LibreOffice SDK folder (libreoffice-dev)")
 find_program(TARNIVO_CPPUMAKER cppumaker HINTS ${TARNIVO_OFFICE_SDK_DIR}/bin NO_DEFAULT_PATH)

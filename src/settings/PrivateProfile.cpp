@@ -1,6 +1,7 @@
 #include "settings/PrivateProfile.h"
 
 #include "common/GbkText.h"
+#include "settings/FileEncoding.h"
 #include "settings/WholeFile.h"
 
 #include <QFile>
@@ -47,15 +48,15 @@ char asciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// Case-blind for ASCII letters only; the two bytes of a GBK character must match exactly,
-// since a trail byte may look like an ASCII letter.
-bool sameName(QByteArrayView a, QByteArrayView b)
+// Case-blind for ASCII letters only. In code page 936 the two bytes of a character must match
+// exactly, since a trail byte may look like an ASCII letter; in UTF-8 no byte of a character does.
+bool sameName(QByteArrayView a, QByteArrayView b, bool gbk)
 {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
         const auto byte = static_cast<unsigned char>(a[i]);
-        if (GbkText::isLeadByte(byte) && i + 1 < a.size()) {
+        if (gbk && GbkText::isLeadByte(byte) && i + 1 < a.size()) {
             if (a[i] != b[i] || a[i + 1] != b[i + 1])
                 return false;
             ++i;
@@ -81,19 +82,20 @@ std::optional<QByteArrayView> sectionName(QByteArrayView line)
 struct Location
 {
     bool sectionFound = false;
+    std::optional<Line> header;    // the section's header line, when found
     std::optional<Line> key;       // the key's line, when found
     std::optional<Line> lastEntry; // last non-blank line of the section (its header at least)
 };
 
 // When line holds "key = value" for this key, the position of its "=", else -1. Most lines of a
 // catalogue differ from the key in their first bytes, so the check usually ends at once.
-qsizetype keyLineFor(QByteArrayView line, QByteArrayView key)
+qsizetype keyLineFor(QByteArrayView line, QByteArrayView key, bool gbk)
 {
     qsizetype i = 0;
     const qsizetype size = line.size();
     while (i < size && isBlank(line[i]))
         ++i;
-    if (size - i < key.size() || !sameName(line.sliced(i, key.size()), key))
+    if (size - i < key.size() || !sameName(line.sliced(i, key.size()), key, gbk))
         return -1;
     i += key.size();
     while (i < size && isBlank(line[i]))
@@ -161,7 +163,7 @@ enum class Scan { BlockEnds, Found, SectionEnds };
 // catalogue anew, so this looks at 16 bytes at a time for the first bytes of
 // lines that are of interest: the key's first byte in either case, a blank, or
 // the "[" of the next section. Only those lines are looked at closer.
-Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key, Line &found)
+Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key, bool gbk, Line &found)
 {
     const char *base = content.data();
     const qsizetype size = content.size();
@@ -180,7 +182,7 @@ Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key
         if (c != a && c != b)
             return Scan::BlockEnds;
         // keyLineFor stops at the first byte that differs, so a line break ends it too.
-        if (keyLineFor(content.sliced(first), key) < 0)
+        if (keyLineFor(content.sliced(first), key, gbk) < 0)
             return Scan::BlockEnds;
         found = lineAt(content, pos);
         return Scan::Found;
@@ -226,12 +228,12 @@ Scan findKeyLine(QByteArrayView content, qsizetype bodyBegin, QByteArrayView key
 
 // The header line of the first section of that name from pos on; sections
 // before it do not count. Headers are found by jumping between "[" bytes.
-std::optional<Line> findSection(QByteArrayView content, qsizetype pos, QByteArrayView section)
+std::optional<Line> findSection(QByteArrayView content, qsizetype pos, QByteArrayView section, bool gbk)
 {
     while ((pos = nextLineOpening(content, pos, content.size(), '[')) >= 0) {
         const Line header = lineAt(content, pos);
         const auto name = sectionName(content.sliced(header.begin, header.end - header.begin));
-        if (name && sameName(*name, section))
+        if (name && sameName(*name, section, gbk))
             return header;
         pos = header.next;
     }
@@ -245,19 +247,20 @@ bool canBeOnALine(QByteArrayView key)
 }
 
 // Finds the section, the key in it, and where a new key would go.
-Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView key)
+Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView key, bool gbk)
 {
     Location where;
     const qsizetype size = content.size();
-    const auto header = findSection(content, 0, section);
+    const auto header = findSection(content, 0, section, gbk);
     if (!header)
         return where;
     where.sectionFound = true;
+    where.header = header;
     where.lastEntry = header;
     const qsizetype bodyBegin = header->next;
     const QByteArrayView wanted = trimmed(key);
     Line line;
-    if (canBeOnALine(wanted) && findKeyLine(content, bodyBegin, wanted, line) == Scan::Found) {
+    if (canBeOnALine(wanted) && findKeyLine(content, bodyBegin, wanted, gbk, line) == Scan::Found) {
         where.key = line;
         return where;
     }
@@ -297,11 +300,6 @@ bool hasLineBreakOrNul(QByteArrayView text)
     return false;
 }
 
-bool isLineBreak(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
 // Opens path for reading: a regular file only. Returns the descriptor and its size, or -1.
 int openRegular(const QString &path, qsizetype &size)
 {
@@ -328,36 +326,70 @@ qsizetype readSome(int fd, char *data, qsizetype size)
     }
 }
 
-// Reads a whole file with plain system calls, for a write.
-std::optional<QByteArray> readFile(const QString &path)
+// Where a line break is in data[from, to): the first one, or the last one; -1 for none.
+qsizetype firstLineBreak(const char *data, qsizetype from, qsizetype to)
 {
-    qsizetype size = 0;
-    const int fd = openRegular(path, size);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray data(size, Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < data.size()) {
-        const qsizetype n = readSome(fd, data.data() + got, data.size() - got);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    data.truncate(got);
-    return data;
+    const void *lf = std::memchr(data + from, '\n', size_t(to - from));
+    const qsizetype end = lf ? static_cast<const char *>(lf) - data : to;
+    const void *cr = std::memchr(data + from, '\r', size_t(end - from));
+    return cr ? static_cast<const char *>(cr) - data : lf ? end : -1;
 }
+
+qsizetype lastLineBreak(const char *data, qsizetype from, qsizetype to)
+{
+    const void *lf = ::memrchr(data + from, '\n', size_t(to - from));
+    const qsizetype begin = lf ? static_cast<const char *>(lf) - data + 1 : from;
+    const void *cr = ::memrchr(data + begin, '\r', size_t(to - begin));
+    return cr ? static_cast<const char *>(cr) - data : lf ? begin - 1 : -1;
+}
+
+// The start of a line too long to be held whole, kept to what a search can
+// look at: its blanks at the start dropped (a reader skips them), every run of
+// more than runLimit blanks cut to runLimit (no name holds such a run, and
+// the cut value a read hands over is the same), and at most sizeLimit bytes.
+// Whether the line is a section's header, or the key's line and with what
+// value, shows in that much of it.
+class LineStart
+{
+public:
+    LineStart(qsizetype runLimit, qsizetype sizeLimit) : m_runLimit(runLimit), m_sizeLimit(sizeLimit) {}
+
+    bool isFull() const { return m_text.size() >= m_sizeLimit; }
+    void add(QByteArrayView bytes)
+    {
+        for (const char c : bytes) {
+            if (isFull())
+                return;
+            if (isBlank(c)) {
+                if (!m_text.isEmpty() && m_blanks.size() < m_runLimit)
+                    m_blanks.append(c);
+                continue;
+            }
+            m_text.append(m_blanks).append(c);
+            m_blanks.clear();
+        }
+    }
+    // The line as kept, as a block of its own.
+    QByteArray line() const { return m_text + m_blanks + '\n'; }
+
+private:
+    qsizetype m_runLimit;
+    qsizetype m_sizeLimit;
+    QByteArray m_text;
+    QByteArray m_blanks;
+};
 
 // Runs search over the file a block of whole lines at a time, until it is over.
 // Start-up does this 540 times on every start, so the file goes through one
 // buffer of modest size that stays in the processor's cache, rather than being
 // copied or mapped whole each time: on a 20 MB file, mapping it costs more in
-// page-table work than the search itself. False when the file cannot be read.
-bool searchFile(const QString &path, KeySearch &search)
+// page-table work than the search itself. A line longer than the buffer is
+// looked at by its start alone (see LineStart), the rest of it skipped, so that
+// the cost stays that of reading the file, whatever the lengths of its lines.
+// The value found is right in its first valueBytes bytes (after conversion to
+// code page 936); names are at most nameBytes long. False when the file cannot
+// be read.
+bool searchFile(const QString &path, KeySearch &search, qsizetype valueBytes, qsizetype nameBytes)
 {
     if (search.isOver())
         return true; // a key that can be on no line: no need to look
@@ -367,36 +399,80 @@ bool searchFile(const QString &path, KeySearch &search)
         return false;
     constexpr qsizetype kBlock = 256 * 1024;
     QByteArray buffer(std::clamp<qsizetype>(left + 1, 4096, kBlock), Qt::Uninitialized);
+    // Room for a value's bytes in any encoding, and for the blanks around names and values.
+    const qsizetype runLimit = std::max<qsizetype>(4096, 4 * (valueBytes + nameBytes));
+    char *data = buffer.data();
     qsizetype filled = 0;
+    qsizetype fresh = 0; // bytes before it hold no line break
     bool ok = true;
-    for (;;) {
-        if (filled == buffer.size())
-            buffer.resize(buffer.size() * 2); // a line longer than the buffer
-        const qsizetype got = readSome(fd, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        filled += got;
+    bool first = true;
+    bool end = false;
+    auto readMore = [&](qsizetype at) {
+        const qsizetype got = readSome(fd, data + at, buffer.size() - at);
+        if (got < 0)
+            return false;
         left -= got;
         // The size it had when opened ends the file, as an empty read does.
-        const bool end = got == 0 || left <= 0;
-        // Whole lines: up to the last line break among the bytes just read (those
-        // before them hold none), or everything at the end of the file.
+        end = got == 0 || left <= 0;
+        filled = at + got;
+        return true;
+    };
+    for (;;) {
+        if (filled == buffer.size()) {
+            // One line fills the buffer: look at its start, skip the rest.
+            LineStart start(runLimit, 4 * runLimit);
+            start.add(QByteArrayView(data, filled));
+            qsizetype lineEnd = -1;
+            while (!end && lineEnd < 0) {
+                if (!(ok = readMore(0)))
+                    break;
+                lineEnd = firstLineBreak(data, 0, filled);
+                if (!start.isFull())
+                    start.add(QByteArrayView(data, lineEnd < 0 ? filled : lineEnd));
+            }
+            if (!ok || search.feed(start.line()))
+                break;
+            if (lineEnd < 0) {
+                if (end)
+                    break;
+                lineEnd = filled;
+            }
+            // What follows the line goes on as usual, its line break first.
+            std::memmove(data, data + lineEnd, size_t(filled - lineEnd));
+            filled -= lineEnd;
+            fresh = 0;
+        } else {
+            if (!(ok = readMore(filled)))
+                break;
+        }
+        if (first) {
+            first = false;
+            const auto encoding = FileEncoding::of(QByteArrayView(data, filled));
+            if (encoding == FileEncoding::Encoding::Utf16Le || encoding == FileEncoding::Encoding::Utf16Be) {
+                // A UTF-16 file is searched whole: its lines are not lines of bytes.
+                QByteArray whole = buffer.first(filled);
+                while (ok && !end) {
+                    filled = 0;
+                    ok = readMore(0);
+                    whole.append(data, filled);
+                }
+                search.feed(whole);
+                break;
+            }
+        }
+        // Whole lines: up to the last line break among the fresh bytes, or everything at the end of the file.
         qsizetype whole = filled;
         if (!end) {
-            const qsizetype fresh = filled - got;
-            while (whole > fresh && !isLineBreak(buffer[whole - 1]))
-                --whole;
-            if (whole == fresh)
-                whole = 0;
+            const qsizetype lastBreak = lastLineBreak(data, fresh, filled);
+            whole = lastBreak < 0 ? 0 : lastBreak + 1;
         }
-        if (whole > 0 && search.feed(QByteArrayView(buffer.constData(), whole)))
+        if (whole > 0 && search.feed(QByteArrayView(data, whole)))
             break;
         if (end)
             break;
-        std::memmove(buffer.data(), buffer.constData() + whole, size_t(filled - whole));
+        std::memmove(data, data + whole, size_t(filled - whole));
         filled -= whole;
+        fresh = filled;
     }
     ::close(fd);
     return ok;
@@ -413,21 +489,56 @@ bool KeySearch::feed(QByteArrayView block)
 {
     if (m_over)
         return true;
+    using FileEncoding::Encoding;
+    if (m_encoding < 0) {
+        const Encoding encoding = FileEncoding::of(block);
+        m_encoding = int(encoding);
+        if (encoding != Encoding::Cp936) {
+            m_convertedSection = FileEncoding::fromCp936(m_section, encoding);
+            m_convertedKey = FileEncoding::fromCp936(m_key, encoding);
+            m_section = m_convertedSection;
+            m_key = m_convertedKey;
+        }
+        if (encoding == Encoding::Utf8)
+            block = block.sliced(FileEncoding::markSize(encoding));
+    }
+    if (Encoding(m_encoding) == Encoding::Utf16Le || Encoding(m_encoding) == Encoding::Utf16Be) {
+        m_utf16.append(block);
+        return false;
+    }
+    return feedText(block);
+}
+
+const std::optional<QByteArray> &KeySearch::value() const
+{
+    using FileEncoding::Encoding;
+    if (!m_utf16.isEmpty()) {
+        const QByteArray text = FileEncoding::body(m_utf16, Encoding(m_encoding));
+        m_utf16.clear();
+        const_cast<KeySearch *>(this)->feedText(text);
+    }
+    return m_value;
+}
+
+bool KeySearch::feedText(QByteArrayView block)
+{
+    const bool gbk = m_encoding == int(FileEncoding::Encoding::Cp936);
     qsizetype from = 0;
     if (!m_inSection) {
-        const auto header = findSection(block, 0, m_section);
+        const auto header = findSection(block, 0, m_section, gbk);
         if (!header)
             return false;
         m_inSection = true;
         from = header->next;
     }
     Line line;
-    switch (findKeyLine(block, from, m_key, line)) {
+    switch (findKeyLine(block, from, m_key, gbk, line)) {
     case Scan::BlockEnds:
         return false;
     case Scan::Found: {
         const QByteArrayView text = block.sliced(line.begin, line.end - line.begin);
-        m_value = trimmed(text.sliced(keyLineFor(text, m_key) + 1)).toByteArray();
+        m_value = FileEncoding::toCp936(trimmed(text.sliced(keyLineFor(text, m_key, gbk) + 1)),
+                                        FileEncoding::Encoding(m_encoding));
         break;
     }
     case Scan::SectionEnds:
@@ -449,7 +560,7 @@ QByteArray read(const QString &path, QByteArrayView section, QByteArrayView key,
 {
     KeySearch search(section, key);
     QByteArrayView result = defaultValue;
-    if (searchFile(path, search) && search.value())
+    if (searchFile(path, search, bufferSize, section.size() + key.size()) && search.value())
         result = *search.value();
     // The value is handed over as a C string: a NUL in it ends it.
     if (const qsizetype nul = result.indexOf('\0'); nul >= 0)
@@ -458,11 +569,15 @@ QByteArray read(const QString &path, QByteArrayView section, QByteArrayView key,
     return result.first(GbkText::safeCut(result, limit)).toByteArray();
 }
 
-QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+namespace {
+
+// withValue() on a file's text, with names and value as the text holds them.
+QByteArray withValueInText(QByteArrayView content, QByteArrayView section, QByteArrayView key, QByteArrayView value,
+                           bool gbk)
 {
     const QByteArray eol = lineBreakOf(content);
     QByteArray entry = key.toByteArray() + '=' + value.toByteArray();
-    const Location where = locate(content, section, key);
+    const Location where = locate(content, section, key, gbk);
 
     QByteArray out;
     out.reserve(content.size() + entry.size() + section.size() + 8);
@@ -487,6 +602,100 @@ QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArr
     return out;
 }
 
+} // namespace
+
+QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    using FileEncoding::Encoding;
+    const Encoding encoding = FileEncoding::of(content);
+    if (encoding == Encoding::Cp936)
+        return withValueInText(content, section, key, value, true);
+    const QByteArray text = withValueInText(FileEncoding::body(content, encoding),
+                                            FileEncoding::fromCp936(section, encoding),
+                                            FileEncoding::fromCp936(key, encoding),
+                                            FileEncoding::fromCp936(value, encoding), false);
+    return FileEncoding::file(text, encoding, content);
+}
+
+// The file's blank in its text, as many times as a file of that encoding needs to fill size bytes.
+namespace {
+
+constexpr qint64 kPageSize = 4096;
+
+QByteArray blanksFor(qsizetype size, FileEncoding::Encoding encoding)
+{
+    return QByteArray(size / FileEncoding::unitSize(encoding), ' ');
+}
+
+} // namespace
+
+// The writes that make content (a whole file) hold key=value in section where
+// the file must be written in place, each leaving a file that reads as either
+// the old or the new content: a kill between two of them, or during one, never
+// leaves a key half written. Empty where no such writes exist (the line must
+// grow and another section follows it): the file is then rewritten whole.
+//
+// - A line that fits in the key's old line takes its place, padded with the
+//   blanks a reader trims: one write, the file's length unchanged. The kernel
+//   copies a write into the file a page at a time and stops for a kill only
+//   between pages, so this is done only where the old line lies in one page.
+// - Else the new line goes at the end of the file (where the section runs to
+//   the end, or, with its header, where there is no such section yet): its
+//   first character last, so that until then it is no key. An old line is then
+//   made a comment with one character, then blanked.
+QList<WholeFile::Contents::Patch> inPlaceWrites(const QByteArray &content, QByteArrayView section,
+                                                QByteArrayView key, QByteArrayView value)
+{
+    using FileEncoding::Encoding;
+    const Encoding encoding = FileEncoding::of(content);
+    const bool gbk = encoding == Encoding::Cp936;
+    const qsizetype unit = FileEncoding::unitSize(encoding);
+    const qsizetype mark = FileEncoding::markSize(encoding);
+    if ((content.size() - mark) % unit != 0)
+        return {};
+    const QByteArray text = FileEncoding::body(content, encoding);
+    const QByteArray sectionText = FileEncoding::fromCp936(section, encoding);
+    const QByteArray keyText = FileEncoding::fromCp936(key, encoding);
+    const QByteArray entry = keyText + '=' + FileEncoding::fromCp936(value, encoding);
+    const QByteArray eol = lineBreakOf(text);
+    const Location where = locate(text, sectionText, keyText, gbk);
+    auto offsetOf = [&](qsizetype pos) { return qint64(mark + FileEncoding::sizeIn(text.first(pos), encoding)); };
+    auto inFile = [&](QByteArrayView piece) { return FileEncoding::piece(piece, encoding); };
+
+    QList<WholeFile::Contents::Patch> patches;
+    if (where.key) {
+        const QByteArrayView old = QByteArrayView(text).sliced(where.key->begin, where.key->end - where.key->begin);
+        const qsizetype room = FileEncoding::sizeIn(old, encoding) - FileEncoding::sizeIn(entry, encoding);
+        const qint64 at = offsetOf(where.key->begin);
+        const qint64 last = at + FileEncoding::sizeIn(old, encoding) - 1;
+        if (room >= 0 && at / kPageSize == last / kPageSize)
+            return {{at, inFile(entry + blanksFor(room, encoding))}};
+    }
+    if (where.sectionFound && nextLineOpening(text, where.header->next, text.size(), '[') >= 0)
+        return {}; // another section follows: the end of the file is not in this one
+
+    QByteArray before;
+    if (!text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r'))
+        before.append(eol);
+    if (!where.sectionFound)
+        before.append('[').append(sectionText).append(']').append(eol);
+    const qint64 end = content.size();
+    const qint64 entryAt = end + FileEncoding::sizeIn(before, encoding);
+    if (!before.isEmpty())
+        patches.append({end, inFile(before)});
+    const QByteArray line = inFile(entry + eol);
+    patches.append({entryAt + unit, line.sliced(unit)});
+    patches.append({entryAt, line.first(unit)});
+    if (where.key) {
+        const qint64 oldAt = offsetOf(where.key->begin);
+        const qint64 oldSize = offsetOf(where.key->end) - oldAt;
+        patches.append({oldAt, inFile(";")});
+        if (oldSize > unit)
+            patches.append({oldAt + unit, inFile(blanksFor(oldSize - unit, encoding))});
+    }
+    return patches;
+}
+
 bool write(const QString &path, QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     // A line break inside a name or value would smuggle extra lines into the file.
@@ -494,17 +703,12 @@ bool write(const QString &path, QByteArrayView section, QByteArrayView key, QByt
         hasLineBreakOrNul(value) || key.contains('=') || key.startsWith('[') || section.contains(']'))
         return false;
 
-    QByteArray content;
-    const QFileInfo info(path); // follows a link
-    if (info.exists()) {
-        if (!info.isFile() || WholeFile::isReadOnly(path))
-            return false;
-        const auto existing = readFile(path);
-        if (!existing)
-            return false;
-        content = *existing;
-    }
-    return WholeFile::write(path, withValue(content, section, key, value)) == 0;
+    const int error = WholeFile::update(path, [&](const QByteArray *current) {
+        const QByteArray content = current ? *current : QByteArray();
+        return WholeFile::Contents{withValue(content, section, key, value),
+                                   [=] { return inPlaceWrites(content, section, key, value); }};
+    });
+    return error == 0;
 }
 
 } // namespace PrivateProfile

@@ -1,11 +1,14 @@
 #include "settings/WholeFile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,33 +56,101 @@ int closeChecked(int fd, int error)
     return error;
 }
 
+QByteArray folderOf(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.first(slash);
+}
+
+QByteArray nameOf(const QByteArray &target)
+{
+    return target.sliced(target.lastIndexOf('/') + 1);
+}
+
 // The rename has made the new file part of the folder; getting the folder itself
 // to disk is worth a try, and nothing more.
 void syncFolderOf(const QByteArray &target)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.first(slash);
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-// The bytes go to a new file beside the target, renamed over it once complete
-// and on disk. old is the target's state when it exists.
+// A name for a temporary beside target: "<name>.<random>.tmp".
+QByteArray temporaryName(const QByteArray &target)
+{
+    return target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+}
+
+bool isTemporaryOf(QByteArrayView entry, QByteArrayView name)
+{
+    if (!entry.startsWith(name) || !entry.endsWith(".tmp") || entry.size() < name.size() + 6 ||
+        entry[name.size()] != '.')
+        return false;
+    for (const char c : entry.sliced(name.size() + 1).chopped(4)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// Temporaries of target that a killed write left. Only a writer that holds the
+// lock on target names one, for as long as it holds it, so while we hold it any
+// that is there is left over.
+void removeStaleTemporaries(const QByteArray &target)
+{
+    DIR *folder = ::opendir(folderOf(target).constData());
+    if (!folder)
+        return;
+    const QByteArray name = nameOf(target);
+    while (const dirent *entry = ::readdir(folder)) {
+        struct stat st = {};
+        if (isTemporaryOf(entry->d_name, name) &&
+            ::fstatat(::dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+// Gives the unnamed file fd a name, which must not exist yet.
+int linkUnnamed(int fd, const QByteArray &name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    if (error == EEXIST)
+        return error;
+    // Without /proc mounted; this one needs a privilege.
+    if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return errno == EEXIST ? EEXIST : error;
+}
+
+// The bytes go to a new file beside the target, put in its place once complete
+// and on disk. old is the target's state when it exists; when it does not, the
+// new file is only ever added, never put over another (EEXIST then).
 int replace(const QByteArray &target, QByteArrayView bytes, const struct stat *old)
 {
+    // An unnamed file first: a kill before its name is given leaves nothing.
+    int fd = ::open(folderOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool unnamed = fd >= 0;
     QByteArray tempName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+    if (!unnamed) {
+        // No unnamed files on this file system (or an old kernel): a named one.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return errno;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            tempName = temporaryName(target);
+            fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                return errno;
+        }
+        if (fd < 0)
+            return EEXIST;
     }
-    if (fd < 0)
-        return EEXIST;
 
     int error = 0;
     if (old) {
@@ -98,12 +169,41 @@ int replace(const QByteArray &target, QByteArrayView bytes, const struct stat *o
         error = writeAll(fd, bytes.data(), bytes.size(), 0);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
+
+    if (unnamed && error == 0) {
+        if (!old) {
+            // A new file gets its final name at once.
+            error = linkUnnamed(fd, target);
+            error = closeChecked(fd, error);
+            if (error == 0)
+                syncFolderOf(target);
+            return error;
+        }
+        // A name of its own for the moment of the rename, the only moment a kill can leave one.
+        do {
+            tempName = temporaryName(target);
+            error = linkUnnamed(fd, tempName);
+        } while (error == EEXIST);
+    }
     error = closeChecked(fd, error);
-    if (error == 0 && ::rename(tempName.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0)
+    if (error == 0 && tempName.isEmpty())
+        return EIO;
+    if (error == 0) {
+        if (old) {
+            if (::rename(tempName.constData(), target.constData()) != 0)
+                error = errno;
+        } else if (::link(tempName.constData(), target.constData()) == 0) {
+            ::unlink(tempName.constData());
+        } else {
+            // A file system without hard links: put it there all the same.
+            error = errno;
+            if ((error == EPERM || error == EOPNOTSUPP) && ::rename(tempName.constData(), target.constData()) == 0)
+                error = 0;
+        }
+    }
+    if (error != 0 && !tempName.isEmpty())
         ::unlink(tempName.constData());
-    else
+    if (error == 0)
         syncFolderOf(target);
     return error;
 }
@@ -158,6 +258,113 @@ int rewriteInPlace(const QByteArray &target, QByteArrayView bytes)
     return closeChecked(fd, error);
 }
 
+// Writes the patches in their order, each on disk before the next.
+int patchInPlace(const QByteArray &target, const QList<Contents::Patch> &patches)
+{
+    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    for (const Contents::Patch &patch : patches) {
+        error = writeAll(fd, patch.bytes.constData(), patch.bytes.size(), off_t(patch.offset));
+        if (error == 0 && ::fdatasync(fd) != 0)
+            error = errno;
+        if (error != 0)
+            break;
+    }
+    return closeChecked(fd, error);
+}
+
+// Waits for the lock on fd until deadline. A file system without flock goes unlocked.
+int lock(int fd, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return 0;
+        if (deadline.hasExpired())
+            return ETIMEDOUT;
+        ::usleep(2000);
+    }
+}
+
+int readAll(int fd, QByteArray &content)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    content.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::pread(fd, content.data() + got, size_t(content.size() - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    content.truncate(got);
+    return 0;
+}
+
+int updateTarget(const QByteArray &target, const Change &change, bool readCurrent)
+{
+    const QDeadlineTimer deadline(kLockWaitMs);
+    for (;;) {
+        int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES && !readCurrent)
+            fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC); // a file we may only write
+        if (fd < 0) {
+            if (errno != ENOENT)
+                return errno;
+            // No file yet: it is made whole, and only where no other writer has made one meanwhile.
+            const int error = replace(target, change(nullptr).bytes, nullptr);
+            if (error == EEXIST && !deadline.hasExpired())
+                continue;
+            return error;
+        }
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0)
+            return closeChecked(fd, errno);
+        if (!S_ISREG(st.st_mode))
+            return closeChecked(fd, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        if (isReadOnly(target, st))
+            return closeChecked(fd, kReadOnlyFile);
+        if (const int error = lock(fd, deadline))
+            return closeChecked(fd, error);
+        // The writer we waited for may have put a new file in its place; that one is the file now.
+        struct stat now = {};
+        if (::stat(target.constData(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+            ::close(fd);
+            if (deadline.hasExpired())
+                return ETIMEDOUT;
+            continue;
+        }
+        removeStaleTemporaries(target);
+        QByteArray current;
+        if (readCurrent) {
+            if (const int error = readAll(fd, current))
+                return closeChecked(fd, error);
+        }
+        if (::fstat(fd, &st) != 0)
+            return closeChecked(fd, errno);
+        const Contents contents = change(readCurrent ? &current : nullptr);
+        int error = replace(target, contents.bytes, &st);
+        // A folder we may not add to, or a file we may not give its owner back: the
+        // file we may write takes the bytes itself.
+        if (error == EACCES || error == EPERM) {
+            const QList<Contents::Patch> patches = contents.inPlace ? contents.inPlace() : QList<Contents::Patch>();
+            error = patches.isEmpty() ? rewriteInPlace(target, contents.bytes) : patchInPlace(target, patches);
+        }
+        return closeChecked(fd, error); // and the lock goes with it
+    }
+}
+
 } // namespace
 
 bool isReadOnly(const QString &path)
@@ -167,22 +374,15 @@ bool isReadOnly(const QString &path)
     return ::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) && isReadOnly(target, st);
 }
 
+int update(const QString &path, const Change &change)
+{
+    return updateTarget(targetOf(path), change, true);
+}
+
 int write(const QString &path, QByteArrayView bytes)
 {
-    const QByteArray target = targetOf(path);
-    struct stat old = {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode))
-        return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-    if (exists && isReadOnly(target, old))
-        return kReadOnlyFile;
-
-    const int error = replace(target, bytes, exists ? &old : nullptr);
-    // A folder we may not add to, or a file we may not give its owner back: the
-    // file we may write takes the bytes itself.
-    if (exists && (error == EACCES || error == EPERM))
-        return rewriteInPlace(target, bytes);
-    return error;
+    return updateTarget(
+        targetOf(path), [&](const QByteArray *) { return Contents{bytes.toByteArray(), {}}; }, false);
 }
 
 CommandError writeError(int error, const QString &path)
@@ -194,6 +394,7 @@ CommandError writeError(int error, const QString &path)
     case EPERM:
     case EROFS:
     case ETXTBSY:
+    case ETIMEDOUT: // another writer held the file: as a sharing violation
         number = CommandError::PermissionDenied;
         description = QStringLiteral("拒绝的权限");
         break;

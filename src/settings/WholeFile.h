@@ -2,8 +2,11 @@
 
 #include "common/CommandError.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <functional>
 
 // Writing a whole file of the program's folder so that a failure never loses
 // what it held: sys.ini and both exports go through here.
@@ -17,14 +20,49 @@ inline constexpr int kReadOnlyFile = -1;
 // this user may not write. Root could write the first kind; the program does not.
 bool isReadOnly(const QString &path);
 
-// Makes the file at path hold exactly bytes. A link is written through to its
-// target. Where the folder allows it, the bytes go to a new file beside the old
-// one, which takes the old file's mode and owner and is renamed over it once it
-// is on disk. Where it does not (a shared folder in which the user was handed
-// only the file), the existing file is rewritten in place: from the first byte
-// that changes, with room for the new length taken first, then flushed to disk.
-// Returns 0, an errno value of the failing step, or kReadOnlyFile; no
-// descriptor and no temporary file outlive the call.
+// How long a write waits for another writer of the same file (another copy of
+// the program, say) to finish before it gives up.
+inline constexpr int kLockWaitMs = 3000;
+
+// What a change makes of a file: its new bytes, and optionally a way to get
+// there by writing into the file itself, for a folder that takes no new file.
+struct Contents
+{
+    QByteArray bytes;
+    // Writes into the file as it is, in this order, each leaving a file that a
+    // reader takes as either the old or the new content; asked for only when
+    // the file must be written in place. None: no such way.
+    struct Patch
+    {
+        qint64 offset;
+        QByteArray bytes;
+    };
+    std::function<QList<Patch>()> inPlace;
+};
+
+// Reads the file at path and writes what change makes of it (current is null
+// when there is no file), all under an advisory lock (flock) on the file, so
+// that two writers never lose each other's change. Readers take no lock: a
+// reader sees the old file or the new one. A link is written through to its
+// target.
+//
+// Where the folder allows it, the bytes go to a new, unnamed file in the same
+// folder (O_TMPFILE) that takes the old file's mode and owner and is named and
+// renamed over the old one once it is on disk; where the folder's file system
+// has no unnamed files, to a named temporary instead. Temporaries that a killed
+// write left behind are removed by the next write of the same file. Where the
+// folder takes no new file (a shared folder in which the user was handed only
+// the file), the existing file is written in place: by the patches where there
+// are some, else from the first byte that changes, with room for the new length
+// taken first, then flushed to disk.
+//
+// Returns 0, an errno value of the failing step (ETIMEDOUT when the lock could
+// not be had in kLockWaitMs), or kReadOnlyFile; no descriptor and no temporary
+// file outlive the call.
+using Change = std::function<Contents(const QByteArray *current)>;
+int update(const QString &path, const Change &change);
+
+// Makes the file at path hold exactly bytes, as update() writes.
 int write(const QString &path, QByteArrayView bytes);
 
 // The run-time error for a failed write() of the file at path.

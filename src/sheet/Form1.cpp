@@ -5,6 +5,7 @@
 #include "appearance/AppearanceTables.h"
 #include "appearance/Skin.h"
 #include "appearance/SkinLabel.h"
+#include "common/Accessibility.h"
 #include "common/ProgramFolder.h"
 #include "common/Ui.h"
 #include "export/TextExport.h"
@@ -64,28 +65,42 @@ QGroupBox *makeFrame(QWidget *parent, const QString &name, const QString &captio
     return frame;
 }
 
-// An editable list whose open list may be wider than the box: model names are long.
-// The list is made only when first opened, which keeps start-up light.
-class ModelList : public QComboBox
+// An editable drop-down list: a model list, whose open list may be wider than the box (model
+// names are long), or the discount list, whose open list is as wide as its box. The open list is
+// made only when first opened, which keeps start-up light; it is then shown to the window's key
+// watcher, since the keys typed while it is open go to it and not to the window.
+enum class ListWidth { Wide, AsBox };
+
+class SheetList : public QComboBox
 {
 public:
-    using QComboBox::QComboBox;
+    SheetList(QWidget *parent, ListWidth width, QObject *keyWatcher)
+        : QComboBox(parent), m_width(width), m_keyWatcher(keyWatcher)
+    {
+    }
 
     void showPopup() override
     {
-        view()->setMinimumWidth(std::max(width(), Ui::px(5200)));
-        view()->setTextElideMode(Qt::ElideRight);
+        if (m_width == ListWidth::Wide) {
+            view()->setMinimumWidth(std::max(width(), Ui::px(5200)));
+            view()->setTextElideMode(Qt::ElideRight);
+        }
+        if (m_keyWatcher) {
+            view()->installEventFilter(m_keyWatcher);
+            view()->window()->installEventFilter(m_keyWatcher);
+        }
         QComboBox::showPopup();
     }
+
+private:
+    ListWidth m_width;
+    QObject *m_keyWatcher;
 };
 
-// An editable drop-down list: a model list, whose open list may be wider than
-// the box, or the discount list, whose open list is as wide as its box.
-enum class ListWidth { Wide, AsBox };
-
-QComboBox *makeCombo(QWidget *parent, const QString &name, QRect geometry, ListWidth width = ListWidth::Wide)
+QComboBox *makeCombo(QWidget *parent, const QString &name, QRect geometry, QObject *keyWatcher,
+                     ListWidth width = ListWidth::Wide)
 {
-    auto *combo = width == ListWidth::Wide ? new ModelList(parent) : new QComboBox(parent);
+    auto *combo = new SheetList(parent, width, keyWatcher);
     combo->setObjectName(name);
     combo->setEditable(true);
     // The lists hold the catalogue and nothing else: typing never adds an entry
@@ -111,8 +126,8 @@ QLineEdit *makeTextBox(QWidget *parent, const QString &name, QRect geometry, boo
     return box;
 }
 
-// The name a screen reader gives a box or list. An editable list keeps the focus in its
-// text box, and on Linux reports its text as its own name, so the text box is named too.
+// The name a screen reader gives a box or list (see Accessibility.h for how a list is read). The
+// text box inside a list carries the same name, for a reader that walks into it.
 void nameForScreenReaders(QWidget *control, const QString &name)
 {
     control->setAccessibleName(name);
@@ -132,6 +147,7 @@ void setTextColour(QWidget *widget, const QColor &colour)
 Form1::Form1(QString programFolder, QWidget *parent)
     : QMainWindow(parent), m_folder(std::move(programFolder)), m_ini(m_folder)
 {
+    Accessibility::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Ui::kProgramTitle);
     initSheetResources();
@@ -191,7 +207,7 @@ void Form1::buildSheet()
         const int top = 480 + 360 * (k - 1);
         const size_t i = size_t(row.position - 1);
         makeLabel(frames[f], row.labelName(), QString::fromUtf16(row.label), Ui::twipsRect(120, top, row.labelWidth, 255));
-        m_models[i] = makeCombo(frames[f], row.modelListName(), Ui::twipsRect(modelLeft[f], top, 2775, 300));
+        m_models[i] = makeCombo(frames[f], row.modelListName(), Ui::twipsRect(modelLeft[f], top, 2775, 300), this);
         m_prices[i] = makeTextBox(frames[f], row.priceBoxName(), Ui::twipsRect(priceLeft[f], top, 975, 270));
         // A screen reader names each box by its row and column.
         const QString rowLabel = QString::fromUtf16(row.label);
@@ -210,7 +226,8 @@ void Form1::buildSheet()
     makeLabel(frame3, QStringLiteral("SkinLabel32"), QStringLiteral("套"), Ui::twipsRect(2640, 360, 375, 255));
     SkinLabel *discountLabel =
         makeLabel(frame3, QStringLiteral("SkinLabel30"), QStringLiteral("折扣"), Ui::twipsRect(240, 840, 735, 255));
-    m_discount = makeCombo(frame3, QStringLiteral("Combo1"), Ui::twipsRect(1200, 840, 1335, 300), ListWidth::AsBox);
+    m_discount = makeCombo(frame3, QStringLiteral("Combo1"), Ui::twipsRect(1200, 840, 1335, 300), this,
+                           ListWidth::AsBox);
     m_discount->addItems({"10", "9", "8", "7", "6", "5"});
     m_discount->setEditText(SheetTexts::kDiscountStart);
     nameForScreenReaders(m_discount, discountLabel->caption());
@@ -267,6 +284,10 @@ void Form1::buildSheet()
     m_hueScroll->setPageStep(1);
     m_hueScroll->setValue(0);
     m_hueScroll->setGeometry(Ui::twipsRect(7920, 5640, 135, 1815));
+    // Reached with the Tab key after the buttons, and read by what it sets.
+    m_hueScroll->setFocusPolicy(Qt::StrongFocus);
+    m_hueScroll->setAccessibleName(QStringLiteral("主题颜色"));
+    chain(m_hueScroll);
 
     m_skin = new Skin(this);
     m_appearance = new AppearanceController(this, m_skin, m_hueScroll, m_ini, this);
@@ -295,7 +316,7 @@ void Form1::buildMenus()
         if (!shortcut.isEmpty()) {
             action->setShortcut(shortcut);
             action->setShortcutContext(Qt::WindowShortcut);
-            m_menuShortcuts.append(shortcut);
+            m_shortcutActions.append(action);
         }
         connect(action, &QAction::triggered, this, command);
         return action;
@@ -454,14 +475,34 @@ void Form1::reportFailure(const CommandError &error)
     }
 }
 
+QAction *Form1::shortcutAction(const QKeyEvent *key) const
+{
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction *action : m_shortcutActions) {
+        if (action->shortcut() == pressed)
+            return action;
+    }
+    return nullptr;
+}
+
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QKeySequence pressed(key->keyCombination());
-        if (m_menuShortcuts.contains(pressed)) {
-            event->ignore(); // not taken by the text box: the menu's shortcut fires
-            return true;
+    if (event->type() == QEvent::ShortcutOverride && shortcutAction(static_cast<QKeyEvent *>(event))) {
+        event->ignore(); // not taken by the text box: the menu's shortcut fires
+        return true;
+    }
+    // An open list takes the keys for itself, and the window's shortcuts do not reach past it: a
+    // shortcut closes the list and runs its command, once the list is gone.
+    const auto *widget = qobject_cast<const QWidget *>(watched);
+    if (event->type() == QEvent::KeyPress && widget && widget->window()->windowType() == Qt::Popup) {
+        if (QAction *action = shortcutAction(static_cast<QKeyEvent *>(event))) {
+            for (QObject *owner = watched->parent(); owner; owner = owner->parent()) {
+                if (auto *list = qobject_cast<QComboBox *>(owner)) {
+                    list->hidePopup();
+                    QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+                    return true;
+                }
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

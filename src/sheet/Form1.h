@@ -9,6 +9,8 @@
 #include <functional>
 
 class AppearanceController;
+class QAction;
+class QKeyEvent;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -59,6 +61,7 @@ private:
     void loadCatalogue();
     void runCommand(const std::function<void()> &command);
     void reportFailure(const CommandError &error);
+    QAction *shortcutAction(const QKeyEvent *key) const;
 
     QString m_folder;
     ModIni m_ini;
@@ -74,5 +77,5 @@ private:
     QScrollBar *m_hueScroll = nullptr;    // VScroll1
     Skin *m_skin = nullptr;               // Skin1
     AppearanceController *m_appearance = nullptr;
-    QList<QKeySequence> m_menuShortcuts;
+    QList<QAction *> m_shortcutActions; // the menu items with a shortcut
 };

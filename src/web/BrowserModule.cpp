@@ -42,7 +42,11 @@ public:
     QWidget *widget() override { return this; }
     void Navigate(const QString &) override {}
     bool GoBack() override { return false; }
+    bool GoForward() override { return false; }
+    void Reload() override {}
     void Stop() override {}
+    void ShowFindBar() override {}
+    void Escape() override {}
     void setSize(int width, int height) override { resize(width, height); }
 };
 

@@ -20,8 +20,16 @@ public:
     virtual void Navigate(const QString &address) = 0;
     // Moves to the previous page of the history. Returns false, and does nothing, when there is none.
     virtual bool GoBack() = 0;
+    // Moves to the next page of the history. Returns false, and does nothing, when there is none.
+    virtual bool GoForward() = 0;
+    // Loads the page shown again.
+    virtual void Reload() = 0;
     // Cancels any navigation in progress.
     virtual void Stop() = 0;
+    // Opens the bar that finds text in the page, with the focus in it.
+    virtual void ShowFindBar() = 0;
+    // Esc: closes the find bar when it is open, else cancels any navigation in progress.
+    virtual void Escape() = 0;
     // Width and height of the browser area, in pixels.
     virtual void setSize(int width, int height) = 0;
 };
@@ -34,5 +42,5 @@ public:
     virtual WebBrowserControl *createBrowser(QWidget *parent) = 0;
 };
 
-#define TarnivoWebBrowserEngine_iid "net.tarnivo.WebBrowserEngine/1"
+#define TarnivoWebBrowserEngine_iid "net.tarnivo.WebBrowserEngine/2"
 Q_DECLARE_INTERFACE(WebBrowserEngine, TarnivoWebBrowserEngine_iid)

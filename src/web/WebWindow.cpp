@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWindow>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
+    button->setAccessibleName(caption);
     button->setGeometry(geometry);
     return button;
 }
@@ -89,6 +91,7 @@ WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(pa
     m_txtURL->setObjectName(QStringLiteral("txtURL"));
     m_txtURL->setGeometry(Ui::twipsRect(720, 630, 6615, 330));
     m_txtURL->setFont(font());
+    m_txtURL->setAccessibleName(QStringLiteral("地址"));
     // Return and Enter navigate; QLineEdit still passes the key on afterwards.
     connect(m_txtURL, &QLineEdit::returnPressed, this, &WebWindow::txtURL_Enter);
 
@@ -116,8 +119,30 @@ WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(pa
     browser->installEventFilter(this);
     applyTabOrder();
     m_cmdGo->setFocus();
+    addBrowserKeys();
 
     Form_Load(programFolder);
+}
+
+void WebWindow::addBrowserKeys()
+{
+    // A browser's keys, wherever the focus is in the window: in the page, the address box or a button.
+    const auto add = [this](std::initializer_list<QKeySequence> keys, auto action) {
+        for (const QKeySequence &key : keys) {
+            auto *shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, action);
+        }
+    };
+    add({QKeySequence(Qt::ALT | Qt::Key_Left)}, [this] { cmdBack_Click(); });
+    add({QKeySequence(Qt::ALT | Qt::Key_Right)}, [this] { m_WebBrowser->GoForward(); });
+    add({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] { m_WebBrowser->Reload(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)}, [this] {
+        m_txtURL->setFocus(Qt::ShortcutFocusReason);
+        m_txtURL->selectAll();
+    });
+    add({QKeySequence(Qt::Key_Escape)}, [this] { m_WebBrowser->Escape(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { m_WebBrowser->ShowFindBar(); });
 }
 
 void WebWindow::applyTabOrder()

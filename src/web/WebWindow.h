@@ -47,6 +47,7 @@ private:
     void Form_Resize();
     void frameMayHaveChanged();
     void applyTabOrder();
+    void addBrowserKeys();
     void siteButton_Click(const QString &address);
     void cmdGo_Click();
     void cmdBack_Click();

@@ -5,6 +5,7 @@
 #include "common/Author.h"
 #include "common/Ui.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -110,6 +111,11 @@ void AboutTest::showsCentredFramelessAndAlone()
     QVERIFY(!box->isModal());
     QVERIFY(!QApplication::activeModalWidget()); // the main window stays usable
     QVERIFY(m_main.isEnabled());
+    // A screen reader is told it is a dialog, by its title.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Dialog);
+    QCOMPARE(accessible->text(QAccessible::Name), Ui::kProgramTitle);
 }
 
 void AboutTest::askingAgainChangesNothing()

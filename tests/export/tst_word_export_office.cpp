@@ -219,6 +219,7 @@ private slots:
     void noOfficeOnPath();
     void officeThatCannotStart_data();
     void officeThatCannotStart();
+    void hungOfficeIsEnded();
 
 private:
     OfficeOptions options() const;
@@ -642,6 +643,58 @@ void TestWordExportOffice::officeThatCannotStart()
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
     QVERIFY(alwaysBusy);
     QVERIFY2(paintsAtLastTick > paintsAtFirstTick, qPrintable(QString::number(paintsAtLastTick)));
+}
+
+// An office that starts but never answers (it sleeps, and has started a child
+// that sleeps too): when the export gives up on it, it ends that office and
+// its child. A process of the same kind that the export did not start runs on.
+void TestWordExportOffice::hungOfficeIsEnded()
+{
+    QTemporaryDir bin;
+    const QString fake = bin.filePath(QStringLiteral("soffice"));
+    const QByteArray officePid = QFile::encodeName(bin.filePath(QStringLiteral("office.pid")));
+    const QByteArray childPid = QFile::encodeName(bin.filePath(QStringLiteral("child.pid")));
+    {
+        QFile file(fake);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nsleep infinity &\necho $! > '" + childPid + "'\necho $$ > '" + officePid +
+                   "'\nexec sleep infinity\n");
+    }
+    QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // The user's own office, say: started by someone else, it must outlive the export.
+    QProcess other;
+    other.start(fake, {});
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY(QFile::exists(QFile::decodeName(officePid)) && QFile::exists(QFile::decodeName(childPid)));
+    auto pidIn = [](const QByteArray &file) {
+        QFile f(QFile::decodeName(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+    };
+    const qint64 otherChild = pidIn(childPid);
+    QVERIFY(QFile::remove(QFile::decodeName(officePid)) && QFile::remove(QFile::decodeName(childPid)));
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    OfficeOptions officeOptions = options();
+    officeOptions.pipeName = m_pipeName + QStringLiteral("_hung");
+    officeOptions.startTimeoutMs = 3000;
+    TestFolder folder;
+    const auto seen = exportTo(folder.path(), fullSheet(),
+                               [&] { return OfficeModule::create(TestFolder::distDir(), officeOptions); });
+    qputenv("PATH", path);
+
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QStringLiteral("您的电脑没有安装 MS Word！"));
+    const qint64 office = pidIn(officePid);
+    const qint64 child = pidIn(childPid);
+    QVERIFY2(office > 0 && child > 0, "the hung office did not start");
+    QTRY_VERIFY_WITH_TIMEOUT(isGone(office), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(isGone(child), 10000);
+    QVERIFY(!isGone(other.processId()));
+    QVERIFY(!isGone(otherChild));
+    other.kill();
+    ::kill(pid_t(otherChild), SIGKILL);
+    QVERIFY(other.waitForFinished());
 }
 
 QTEST_MAIN(TestWordExportOffice)

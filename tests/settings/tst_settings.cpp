@@ -4,11 +4,15 @@
 #include "support/TestFolder.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QSize>
 #include <QtTest>
 
 #include <linux/capability.h>
+#include <sys/file.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -80,6 +84,24 @@ FileIdentity identity(const QString &path)
     return {st.st_ino, mode_t(st.st_mode & 07777), st.st_uid, st.st_gid};
 }
 
+// text in the encoding a mark names, mark included: "" (code page 936), "utf-8", "utf-16le", "utf-16be".
+QByteArray encoded(const QString &text, const QByteArray &encoding)
+{
+    if (encoding.isEmpty())
+        return GbkText::encode(text);
+    if (encoding == "utf-8")
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    QByteArray out = encoding == "utf-16le" ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        if (encoding == "utf-16le")
+            out.append(lo).append(hi);
+        else
+            out.append(hi).append(lo);
+    }
+    return out;
+}
+
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -113,6 +135,19 @@ private slots:
     void badFilesNeverHang();
     void mixedLineBreaksRoundTrip();
     void searchInBlocksFindsWhatWholeFileDoes();
+    void markedFilesKeepTheirEncoding_data();
+    void markedFilesKeepTheirEncoding();
+    void markedFileValuesComeInCodePage936();
+    void inPlaceWritesLeaveOldOrNew_data();
+    void inPlaceWritesLeaveOldOrNew();
+    void inPlaceWriteAtTheEnd();
+    void staleTemporariesAreRemoved();
+    void killedWritersLeaveNothing();
+    void longLinesReadInBoundedMemory();
+    void longLinesReadLikeShortOnes_data();
+    void longLinesReadLikeShortOnes();
+    void twoWritersLoseNothing();
+    void writerWaitsBoundedForTheLock();
 };
 
 void TestSettings::getRules_data()
@@ -344,8 +379,12 @@ void TestSettings::writeInPlaceOrReplace()
                  written ? value : QStringLiteral("Skins\\Mac.skn"));
     }
 
-    const QByteArray expected =
-        written ? QByteArray(head).replace("skin=Skins\\Mac.skn", "SKIN=" + value.toLatin1()) + tail : head + tail;
+    // In place, a shorter line is padded with blanks (which a reader trims) to the old one's length.
+    const QByteArray oldLine = "skin=Skins\\Mac.skn";
+    QByteArray newLine = "SKIN=" + value.toLatin1();
+    if (!folderWritable && newLine.size() < oldLine.size())
+        newLine += QByteArray(oldLine.size() - newLine.size(), ' ');
+    const QByteArray expected = written ? QByteArray(head).replace(oldLine, newLine) + tail : head + tail;
     QCOMPARE(folder.readBytes("sys.ini"), expected);
     QCOMPARE(entries(folder.path()), QStringList{"sys.ini"}); // no temporary file left
     const FileIdentity after = identity(path);
@@ -509,6 +548,343 @@ void TestSettings::searchInBlocksFindsWhatWholeFileDoes()
     QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "CPU0"), QStringLiteral("at the end"));
     QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "CPU1"), QString());
     QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "CPU7X"), QString(7, u'v'));
+}
+
+void TestSettings::markedFilesKeepTheirEncoding_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("lineBreak");
+    QTest::newRow("utf-8, CR LF") << QByteArray("utf-8") << "\r\n";
+    QTest::newRow("utf-16 little-endian, CR LF") << QByteArray("utf-16le") << "\r\n";
+    QTest::newRow("utf-16 big-endian, LF") << QByteArray("utf-16be") << "\n";
+    QTest::newRow("code page 936, no mark") << QByteArray() << "\r\n";
+}
+
+// A file with a byte-order mark is read in its encoding, and a write changes
+// one line in that encoding, keeping the mark and every other line.
+void TestSettings::markedFilesKeepTheirEncoding()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, lineBreak);
+    const QStringList lines = {QStringLiteral("; 装机报价"), QStringLiteral("[Message to Display]"),
+                               QStringLiteral("skin=Skins\\Mac.skn"), QStringLiteral("color=30"),
+                               QStringLiteral("CPU0=英特尔 酷睿 i5-13400F"), QStringLiteral("主板0 = 华硕 TUF B650M "),
+                               QStringLiteral("[Other]"), QStringLiteral("color=keep")};
+    auto fileOf = [&](QStringList text) { return encoded(text.join(lineBreak) + lineBreak, encoding); };
+    TestFolder folder;
+    folder.writeBytes("sys.ini", fileOf(lines));
+    ModIni ini(folder.path());
+    QCOMPARE(ini.IniAccess(GET, kSection, "skin"), QStringLiteral("Skins\\Mac.skn"));
+    QCOMPARE(ini.IniAccess(GET, kSection, "cpu0"), QStringLiteral("英特尔 酷睿 i5-13400F"));
+    QCOMPARE(ini.IniAccess(GET, kSection, QStringLiteral("主板0")), QStringLiteral("华硕 TUF B650M"));
+    QCOMPARE(ini.IniAccess(GET, kSection, "Missing"), QString());
+
+    QVERIFY(ini.WriteProfileString(kSection, "color", "200"));
+    QVERIFY(ini.WriteProfileString(kSection, QStringLiteral("显卡0"), QStringLiteral("七彩虹 RTX 4060")));
+    QStringList expected = lines;
+    expected[3] = QStringLiteral("color=200");
+    expected.insert(6, QStringLiteral("显卡0=七彩虹 RTX 4060"));
+    QCOMPARE(folder.readBytes("sys.ini"), fileOf(expected));
+    QCOMPARE(ini.IniAccess(GET, kSection, "color"), QStringLiteral("200"));
+    QCOMPARE(ini.IniAccess(GET, kSection, QStringLiteral("显卡0")), QStringLiteral("七彩虹 RTX 4060"));
+}
+
+void TestSettings::markedFileValuesComeInCodePage936()
+{
+    TestFolder folder;
+    ModIni ini(folder.path());
+    // A character that code page 936 lacks arrives as "?", as the platform's conversion gives it.
+    folder.writeBytes("sys.ini", encoded(QStringLiteral("[Message to Display]\r\nCPU0=Ryzen™ ½\r\n"), "utf-8"));
+    QCOMPARE(ini.IniAccess(GET, kSection, "CPU0"), QStringLiteral("Ryzen? ?"));
+    // The 149-byte cut counts bytes in code page 936: 74 two-byte characters, whatever the file holds.
+    folder.writeBytes("sys.ini", encoded("[Message to Display]\r\nA=" + QString(80, QChar(u'显')) + "\r\n", "utf-16le"));
+    QCOMPARE(ini.IniAccess(GET, kSection, "A"), QString(74, QChar(u'显')));
+    // A UTF-16 file whose last line has no line break, and one of odd length: the odd byte stays last.
+    folder.writeBytes("sys.ini", encoded(QStringLiteral("[Message to Display]\r\nA=1"), "utf-16be") + "\x7F");
+    QVERIFY(ini.WriteProfileString(kSection, "B", QStringLiteral("二")));
+    QCOMPARE(folder.readBytes("sys.ini"),
+             encoded(QStringLiteral("[Message to Display]\r\nA=1\r\nB=二\r\n"), "utf-16be") + "\x7F");
+    QCOMPARE(ini.IniAccess(GET, kSection, "A"), QStringLiteral("1"));
+    // The mark alone: the section and key are added after it.
+    folder.writeBytes("sys.ini", "\xEF\xBB\xBF");
+    QVERIFY(ini.WriteProfileString(kSection, "color", "5"));
+    QCOMPARE(folder.readBytes("sys.ini"), QByteArray("\xEF\xBB\xBF[Message to Display]\r\ncolor=5\r\n"));
+}
+
+void TestSettings::inPlaceWritesLeaveOldOrNew_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("writes");
+    const QByteArray head = "[Message to Display]\r\n";
+    QTest::newRow("shorter: padded in its line") << head + "A=1\r\ncolor=300\r\nB=2\r\n" << QByteArray("color") << "5" << 1;
+    QTest::newRow("same length") << head + "A=1\r\ncolor=300\r\nB=2\r\n" << QByteArray("color") << "123" << 1;
+    // The kernel stops a write for a kill only between pages: a line across a page boundary is not rewritten in it.
+    const QByteArray filler = "A=1\r\n; " + QByteArray(4096 - head.size() - 12, 'f') + "\r\n";
+    QTest::newRow("shorter, across a page boundary") << head + filler + "color=300\r\nB=2\r\n" << QByteArray("color")
+                                                     << "5" << 4;
+    QTest::newRow("longer: at the end, old line then blanked")
+        << head + "A=1\r\ncolor=3\r\nB=2\r\n" << QByteArray("color") << "359" << 4;
+    QTest::newRow("new key") << head + "A=1\r\nB=2\r\n" << QByteArray("skin") << "Skins\\Mac.skn" << 2;
+    QTest::newRow("new key, no final line break") << head + "A=1\r\nB=2" << QByteArray("skin") << "x" << 3;
+    QTest::newRow("new section") << QByteArray("[Other]\nA=1\nB=2\n") << QByteArray("skin") << "x" << 3;
+    QTest::newRow("longer, another section follows: rewritten whole")
+        << head + "A=1\r\ncolor=3\r\n[Other]\r\nB=2\r\n" << QByteArray("color") << "359" << 0;
+    QTest::newRow("utf-8, longer") << "\xEF\xBB\xBF" + head + "A=1\r\ncolor=3\r\nB=2\r\n" << QByteArray("color")
+                                   << QStringLiteral("三百") << 4;
+    QTest::newRow("utf-16, shorter")
+        << encoded(QStringLiteral("[Message to Display]\r\nA=1\r\ncolor=三百五十\r\nB=2\r\n"), "utf-16le")
+        << QByteArray("color") << "5" << 1;
+    QTest::newRow("utf-16, new key") << encoded(QStringLiteral("[Message to Display]\nA=1\nB=2"), "utf-16be")
+                                     << QByteArray("skin") << QStringLiteral("皮肤") << 3;
+}
+
+// A kill after any of the in-place writes, or in the middle of one, leaves a
+// file that reads as the old content or the new: the key has its old value or
+// its new one, and every other key its own. A write of several is checked cut
+// at every character; the single write within a line, at page boundaries,
+// where the kernel can stop a write for a kill.
+void TestSettings::inPlaceWritesLeaveOldOrNew()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, key);
+    QFETCH(QString, value);
+    QFETCH(int, writes);
+    const QByteArray section = "Message to Display";
+    const QByteArray newValue = GbkText::encode(value);
+    const auto writesList = PrivateProfile::inPlaceWrites(file, section, key, newValue);
+    QCOMPARE(writesList.size(), writes);
+    if (writes == 0)
+        return;
+    // As read() hands a value over: up to a NUL.
+    auto readOf = [&](const QByteArray &content, const QByteArray &k) {
+        const auto v = PrivateProfile::find(content, section, k);
+        return v ? std::optional<QByteArray>(v->first(v->contains('\0') ? v->indexOf('\0') : v->size())) : v;
+    };
+    const auto oldValue = readOf(file, key);
+    const int unit = file.startsWith("\xFF\xFE") || file.startsWith("\xFE\xFF") ? 2 : 1;
+    QByteArray state = file;
+    auto check = [&](const QByteArray &now, const QString &when) {
+        const auto got = readOf(now, key);
+        QVERIFY2(got == oldValue || got == newValue,
+                 qPrintable(when + ": the key reads " + QString::fromLatin1(got.value_or("(absent)").toHex())));
+        for (const QByteArray other : {"A", "B"})
+            QVERIFY2(readOf(now, other) == readOf(file, other), qPrintable(when + ": key " + other + " changed"));
+    };
+    for (qsizetype w = 0; w < writesList.size(); ++w) {
+        const auto &patch = writesList[w];
+        for (qsizetype cut = 0; cut <= patch.bytes.size(); cut += unit) {
+            if (writes == 1 && cut != patch.bytes.size() && (patch.offset + cut) % 4096 != 0)
+                continue;
+            QByteArray torn = state;
+            if (torn.size() < patch.offset + cut)
+                torn.resize(patch.offset + cut, '\0'); // a write past the end leaves a hole of zeros
+            torn.replace(patch.offset, cut, patch.bytes.first(cut));
+            check(torn, QStringLiteral("write %1 cut at %2").arg(w).arg(cut));
+            if (QTest::currentTestFailed())
+                return;
+            if (cut == patch.bytes.size())
+                state = torn;
+        }
+    }
+    QCOMPARE(readOf(state, key), std::optional<QByteArray>(newValue));
+    if (writes == 1)
+        QCOMPARE(state.size(), file.size()); // no truncation, no growth
+}
+
+// In a folder that takes no new file, a longer value goes to the end of a
+// one-section file, and the old line is left as a blanked comment.
+void TestSettings::inPlaceWriteAtTheEnd()
+{
+    TestFolder folder;
+    folder.writeBytes("sys.ini", "[Message to Display]\r\ncolor=3\r\nCPU0=x\r\n");
+    {
+        ReadOnlyFolder readOnly(folder.path());
+        QVERIFY2(readOnly.holds(), "a new file could still be made in the read-only folder");
+        QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "color", "359"));
+        QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "skin", "Skins\\Mac.skn"));
+    }
+    QCOMPARE(folder.readBytes("sys.ini"),
+             QByteArray("[Message to Display]\r\n;      \r\nCPU0=x\r\ncolor=359\r\nskin=Skins\\Mac.skn\r\n"));
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "color"), QStringLiteral("359"));
+    QCOMPARE(entries(folder.path()), QStringList{"sys.ini"});
+}
+
+// What a killed write left beside sys.ini goes with the next write; other files stay.
+void TestSettings::staleTemporariesAreRemoved()
+{
+    TestFolder folder;
+    folder.copyShippedIni();
+    const QByteArray catalogue = folder.readBytes("sys.ini");
+    for (const char *name : {"sys.ini.1x9zq.tmp", "sys.ini.k.tmp"})
+        folder.writeBytes(name, catalogue);
+    for (const char *name : {"sys.ini.bak", "sys.ini.Mine.tmp", "other.ini.abc.tmp", "sys.ini..tmp"})
+        folder.writeBytes(name, "keep");
+    QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "color", "90"));
+    QCOMPARE(entries(folder.path()),
+             (QStringList{"other.ini.abc.tmp", "sys.ini", "sys.ini..tmp", "sys.ini.Mine.tmp", "sys.ini.bak"}));
+}
+
+// Writers killed at random moments, over and over: once one write has run to
+// its end, nothing but sys.ini is left, and it reads whole.
+void TestSettings::killedWritersLeaveNothing()
+{
+    TestFolder folder;
+    folder.copyShippedIni();
+    QByteArray notes;
+    for (int i = 0; i < 40000; ++i)
+        notes += "note" + QByteArray::number(i) + "=" + QByteArray(40, 'n') + "\r\n";
+    folder.writeBytes("sys.ini", folder.readBytes("sys.ini") + notes); // about 2.5 MB, in the section
+    QRandomGenerator random(21);
+    for (int round = 0; round < 30; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), "color", "1000000", "same"});
+        QVERIFY(writer.waitForStarted());
+        QTest::qWait(int(random.bounded(60, 300))); // a write of this file takes about 60 ms
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+    }
+    QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "skin", "Skins\\Mac.skn"));
+    QCOMPARE(entries(folder.path()), QStringList{"sys.ini"});
+    ModIni ini(folder.path());
+    QCOMPARE(ini.IniAccess(GET, kSection, "CPU0"), QStringLiteral("英特尔 酷睿Ultra 9 285K"));
+    QCOMPARE(ini.IniAccess(GET, kSection, "note39999"), QString(40, u'n'));
+    QCOMPARE(ini.IniAccess(GET, kSection, "skin"), QStringLiteral("Skins\\Mac.skn"));
+}
+
+// A line of any length costs the reader no more memory than a short one: it
+// is looked at by its start and skipped, never held whole. A 64 MB line before
+// the key is read past with 16 MB of room.
+void TestSettings::longLinesReadInBoundedMemory()
+{
+    TestFolder folder;
+    {
+        QFile file(folder.filePath("sys.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Message to Display]\r\n");
+        const QByteArray block(1024 * 1024, 'z');
+        for (int i = 0; i < 64; ++i)
+            file.write(block);
+        file.write("\r\nCPU0=found\r\n");
+    }
+    auto get = [&](const QString &key) {
+        QProcess client;
+        client.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), key, "16", "get"});
+        if (!client.waitForFinished(60000) || client.exitCode() != 0)
+            return QStringLiteral("failed: ") + QString::fromUtf8(client.readAllStandardError());
+        return QString::fromUtf8(client.readAllStandardOutput());
+    };
+    QCOMPARE(get("CPU0"), QStringLiteral("found"));
+    QCOMPARE(get("CPU1"), QString());
+}
+
+void TestSettings::longLinesReadLikeShortOnes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    const QByteArray head = "[Message to Display]\r\n";
+    const QByteArray huge(600 * 1024, 'v');     // more than the reader's buffer
+    const QByteArray blanks(600 * 1024, ' ');
+    QTest::newRow("key after a long line") << head + huge + "\r\nCPU0=x\r\n" << "CPU0" << "x";
+    QTest::newRow("long value, cut") << head + "CPU0=" + huge + "\r\n" << "CPU0" << QString(149, u'v');
+    QTest::newRow("long value, last line") << head + "A=1\r\nCPU0=" + huge << "CPU0" << QString(149, u'v');
+    QTest::newRow("blanks before the key") << head + blanks + "CPU0 = y\r\n" << "CPU0" << "y";
+    QTest::newRow("blanks before the equals sign") << head + "CPU0" + blanks + "=y\r\n" << "CPU0" << "y";
+    QTest::newRow("blanks around a short value") << head + "CPU0=" + blanks + "y" + blanks + "\r\n" << "CPU0"
+                                                 << "y";
+    QTest::newRow("blanks inside a value") << head + "CPU0=a" + blanks + "b\r\n" << "CPU0" << "a" + QString(148, u' ');
+    QTest::newRow("a key and more on a long line is not the key")
+        << head + "CPU0x" + huge + "=1\r\nCPU0=2\r\n" << "CPU0" << "2";
+    QTest::newRow("blanks in a header") << "[Message to Display" + blanks + "]\r\nCPU0=z\r\n" << "CPU0" << "z";
+    QTest::newRow("long header of another section")
+        << "[Message to Display" + huge + "]\r\nCPU0=no\r\n" + head + "CPU0=yes\r\n" << "CPU0" << "yes";
+    QTest::newRow("a long section header ends the section") << head + "A=1\r\n[" + huge + "]\r\nCPU0=no\r\n"
+                                                             << "CPU0" << "";
+    QTest::newRow("utf-8, key after a long line")
+        << "\xEF\xBB\xBF" + head + huge + "\r\n" + QStringLiteral("主板0=华硕").toUtf8() + "\r\n" << QStringLiteral("主板0")
+        << QStringLiteral("华硕");
+    QTest::newRow("utf-8, a long first line") << "\xEF\xBB\xBF;" + huge + "\r\n" + head + "CPU0=w\r\n" << "CPU0" << "w";
+}
+
+// A line longer than the reader's buffer reads as it would if it were short.
+void TestSettings::longLinesReadLikeShortOnes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    TestFolder folder;
+    folder.writeBytes("sys.ini", file);
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, key), expected);
+}
+
+// Two programs write sys.ini at once, one the same key over and over (the hue
+// scroll bar), the other new keys (skin choices): no write of either is lost.
+void TestSettings::twoWritersLoseNothing()
+{
+    TestFolder folder;
+    folder.copyShippedIni();
+    // A larger file makes each rewrite take longer, and the two more likely to meet.
+    QByteArray notes;
+    for (int i = 0; i < 20000; ++i)
+        notes += "note" + QByteArray::number(i) + "=" + QByteArray(40, 'n') + "\r\n";
+    folder.writeBytes("sys.ini", folder.readBytes("sys.ini") + "[Notes]\r\n" + notes);
+    constexpr int kWrites = 120;
+    QProcess hue, skins;
+    hue.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), "color", QString::number(kWrites), "same"});
+    skins.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), "skin", QString::number(kWrites), "each"});
+    QVERIFY(hue.waitForFinished(60000));
+    QVERIFY(skins.waitForFinished(60000));
+    QCOMPARE(hue.exitCode(), 0);
+    QCOMPARE(skins.exitCode(), 0);
+
+    ModIni ini(folder.path());
+    QStringList lost;
+    for (int i = 0; i < kWrites; ++i) {
+        if (ini.IniAccess(GET, kSection, "skin" + QString::number(i)) != QString::number(i))
+            lost << "skin" + QString::number(i);
+    }
+    QVERIFY2(lost.isEmpty(), qPrintable("lost: " + lost.join(' ')));
+    QCOMPARE(ini.IniAccess(GET, kSection, "color"), QString::number(kWrites - 1));
+    QCOMPARE(ini.IniAccess(GET, kSection, "CPU0"), QStringLiteral("英特尔 酷睿Ultra 9 285K"));
+    QCOMPARE(entries(folder.path()), QStringList{"sys.ini"});
+}
+
+// Another program holds the lock and does not let go: a write gives up after a
+// bounded wait and leaves the file as it was; once the lock is free, it writes.
+void TestSettings::writerWaitsBoundedForTheLock()
+{
+    TestFolder folder;
+    folder.writeIni({"[Message to Display]", "color=1"});
+    const QByteArray before = folder.readBytes("sys.ini");
+    QProcess holder;
+    holder.start("flock", {"--exclusive", "--no-fork", folder.filePath("sys.ini"), "sleep", "30"});
+    QVERIFY(holder.waitForStarted());
+    // Wait until the holder has the lock.
+    const int probe = ::open(QFile::encodeName(folder.filePath("sys.ini")).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(probe >= 0);
+    auto heldByAnother = [probe] {
+        if (::flock(probe, LOCK_EX | LOCK_NB) != 0)
+            return true;
+        ::flock(probe, LOCK_UN);
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heldByAnother(), 10000);
+    ::close(probe);
+
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!ModIni(folder.path()).WriteProfileString(kSection, "color", "2"));
+    QVERIFY2(waited.elapsed() >= 2000 && waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(folder.readBytes("sys.ini"), before);
+    // Reads take no lock.
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "color"), QStringLiteral("1"));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "color", "2"));
+    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "color"), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -88,6 +90,8 @@ private slots:
     void calculateFailuresKeepWhatStays_data();
     void calculateFailuresKeepWhatStays();
     void clearAfterCalculationAndTyping();
+    void dialogsBelongToTheMainWindow_data();
+    void dialogsBelongToTheMainWindow();
     void shortcutsRunTheirCommands_data();
     void shortcutsRunTheirCommands();
     void discountListOpensAsWideAsItsBox();
@@ -550,18 +554,73 @@ void TestForm1::accessibleNames()
         auto *control = w.findChild<QWidget *>(it.key());
         QVERIFY2(control, qPrintable(it.key()));
         QCOMPARE(control->accessibleName(), it.value());
-        // An editable list has the focus in its text box, and on Linux gives its text as its
-        // name: the reader hears the name of the text box.
-        auto *combo = qobject_cast<QComboBox *>(control);
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(combo ? combo->lineEdit() : control);
+        // A list is read by its field name and then by its text, whatever its text.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
         QVERIFY2(accessible, qPrintable(it.key()));
         QCOMPARE(accessible->text(QAccessible::Name), it.value());
+        if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            combo->setEditText(QStringLiteral("英特尔 酷睿Ultra 7 265K"));
+            QCOMPARE(accessible->text(QAccessible::Name), it.value());
+            QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("英特尔 酷睿Ultra 7 265K"));
+            QVERIFY2(accessible->textInterface(), qPrintable(it.key()));
+            QCOMPARE(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()),
+                     QStringLiteral("英特尔 酷睿Ultra 7 265K"));
+        }
     }
+    // The hue scroll bar by its purpose; an empty label as empty, not by its frame's title.
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.findChild<QScrollBar *>("VScroll1"))->text(QAccessible::Name),
+             QStringLiteral("主题颜色"));
+    auto *advice = w.findChild<QLabel *>("Label35");
+    advice->clear();
+    QCOMPARE(QAccessible::queryAccessibleInterface(advice)->text(QAccessible::Name), QString());
     // Labels, buttons and menu items are read by their captions.
     QCOMPARE(QAccessible::queryAccessibleInterface(w.findChild<QPushButton *>("Command1"))->text(QAccessible::Name),
              QStringLiteral("计算"));
     QCOMPARE(QAccessible::queryAccessibleInterface(w.findChild<QLabel *>("Label31"))->text(QAccessible::Name),
              kClassStart);
+}
+
+void TestForm1::dialogsBelongToTheMainWindow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("a box that names no window") << "message";
+    QTest::newRow("a failed calculation") << "Command1";
+    QTest::newRow("the text export") << "Command8";
+    QTest::newRow("Open Skin") << "otherskins";
+}
+
+// Every dialog the main window opens is transient for it: a compositor that centres a dialog
+// over its window (on Wayland, where the program cannot place one) learns the window from that.
+void TestForm1::dialogsBelongToTheMainWindow()
+{
+    QFETCH(QString, command);
+    ShownSheet sheet;
+    QVERIFY(sheet.show());
+    Form1 &w = sheet.window;
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    setText(w, "Text1", "x"); // makes 计算 fail at once
+
+    QPointer<QWindow> owner;
+    QString shown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->windowHandle())
+            return;
+        shown = dialog->metaObject()->className();
+        owner = dialog->windowHandle()->transientParent();
+        dialog->close();
+    });
+    poll.start(20);
+    if (command == "message")
+        Ui::showMessage(nullptr, QStringLiteral("内容"), Ui::kProgramTitle);
+    else if (auto *button = w.findChild<QPushButton *>(command))
+        button->click();
+    else
+        w.findChild<QAction *>(command)->trigger();
+    QVERIFY2(!shown.isEmpty(), "no dialog was shown");
+    QVERIFY2(owner == w.windowHandle(), qPrintable(shown + u" is not transient for the main window"_qs));
 }
 
 void TestForm1::tabOrderRowByRow()
@@ -572,7 +631,7 @@ void TestForm1::tabOrderRowByRow()
     for (const ComponentCategory &row : componentCategories())
         expected << row.modelListName() << row.priceBoxName();
     expected << "Text1" << "Combo1" << "Text28" << "Command1" << "Command6" << "Command2" << "Command3"
-             << "Command8" << "Command4";
+             << "Command8" << "Command4" << "Command5" << "VScroll1" << "Combo2";
     QStringList chain;
     QWidget *current = w.findChild<QWidget *>("Combo2");
     for (int i = 0; i < expected.size(); ++i) {

@@ -16,6 +16,62 @@ QByteArray linkPage(const QString &path, const QString &target, const QString &l
         .toUtf8();
 }
 
+// A page that is one area to click, running the script when it is clicked, titled like linkPage().
+QByteArray clickPage(const QString &path, const QString &script)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                          "<style>html,body{margin:0;height:100%}#area{width:100%;height:100%}</style>"
+                          "</head><body><div id=\"area\">%1</div><script>"
+                          "document.getElementById('area').onclick = async () => { %2 };"
+                          "requestAnimationFrame(() => requestAnimationFrame(() => "
+                          "{ document.title += ' drawn'; }));</script></body></html>")
+        .arg(path.toHtmlEscaped(), script)
+        .toUtf8();
+}
+
+QByteArray titledPage(const QString &title, const QString &body = QString())
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body>%2</body></html>")
+        .arg(title.toHtmlEscaped(), body)
+        .toUtf8();
+}
+
+// Every permission a page can ask for, each answer put in the title as "<what>:<answer>".
+const char kAskPermissions[] = R"(
+  const settle = (name, promise) => promise.then(() => name + ':granted',
+                                                 e => name + ':' + ((e && (e.name || e.message)) || 'refused'));
+  const location = new Promise((ok, no) => navigator.geolocation.getCurrentPosition(ok, e => no({ name: 'code' + e.code })));
+  const answers = await Promise.all([
+    settle('geolocation', location),
+    Notification.requestPermission().then(answer => 'notifications:' + answer),
+    settle('camera', navigator.mediaDevices.getUserMedia({ video: true })),
+    settle('microphone', navigator.mediaDevices.getUserMedia({ audio: true })),
+    settle('screen', navigator.mediaDevices.getDisplayMedia({ video: true })),
+    settle('clipboard', navigator.clipboard.readText()),
+  ]);
+  document.title = 'answered ' + answers.join(' ');
+)";
+
+const char kShowDialogs[] = R"(
+  alert('价格已更新
+<b>不是粗体</b>');
+  const confirmed = confirm('确认吗？');
+  const typed = prompt('数量', '1');
+  document.title = 'answered ' + confirmed + ' ' + typed;
+)";
+
+bool hasCredentials(const QByteArray &headers, const QByteArray &header)
+{
+    const QByteArray expected = header + ": Basic " +
+                                (QByteArray(LoopbackHttpServer::kUser) + ':' + LoopbackHttpServer::kPassword).toBase64();
+    for (const QByteArray &line : headers.split('\n')) {
+        if (line.trimmed().compare(expected, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QObject(parent)
@@ -70,12 +126,80 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (end < 0)
         return;
+    Request request;
+    request.headers = buffer.left(end + 2);
+    qsizetype length = 0;
+    for (const QByteArray &line : request.headers.split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
+    }
+    if (buffer.size() < end + 4 + length)
+        return;
+    request.body = buffer.mid(end + 4, length);
     const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
-    buffer.remove(0, end + 4);
-    const QString path = requestLine.size() >= 2 ? QString::fromLatin1(requestLine.at(1)) : QString();
+    buffer.remove(0, end + 4 + length);
+    request.method = requestLine.value(0);
+    QString path = requestLine.size() >= 2 ? QString::fromLatin1(requestLine.at(1)) : QString();
+    // Through the proxy to this server itself: the same as asked directly.
+    const QString self = QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort());
+    if (path.startsWith(self))
+        path = path.mid(self.size() - 1);
+    request.target = path;
     const bool noted = !path.isEmpty() && path != QLatin1String("/favicon.ico");
-    if (noted)
+    if (noted) {
         m_requested.append(path);
+        m_requests.append(request);
+    }
+
+    if (path.startsWith(QLatin1String("http://"))) {
+        // Through a proxy: this server is the proxy, and it wants its password.
+        if (!hasCredentials(request.headers, "Proxy-Authorization")) {
+            const QByteArray denied = titledPage(QStringLiteral("407 denied"));
+            socket->write("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                          "Proxy-Authenticate: Basic realm=\"office-proxy\"\r\n"
+                          "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                          QByteArray::number(denied.size()) + "\r\nConnection: close\r\n\r\n" + denied);
+        } else {
+            const QByteArray page = titledPage(QStringLiteral("proxied"));
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                          QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+        }
+        socket->disconnectFromHost();
+        emit requested(path);
+        return;
+    }
+    if (path == QLatin1String("/auth") && !hasCredentials(request.headers, "Authorization")) {
+        const QByteArray denied = titledPage(QStringLiteral("401 denied"));
+        socket->write("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"price-list\"\r\n"
+                      "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                      QByteArray::number(denied.size()) + "\r\nConnection: close\r\n\r\n" + denied);
+        socket->disconnectFromHost();
+        emit requested(path);
+        return;
+    }
+    if (path == QLatin1String("/files/die.bin")) {
+        // Part of the file, then the connection is dropped; a range asked for is not honoured.
+        const QByteArray &bytes = fileBytes();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                      "Content-Disposition: attachment; filename=\"die.bin\"\r\nContent-Length: " +
+                      QByteArray::number(bytes.size()) + "\r\n\r\n");
+        socket->write(bytes.left(bytes.size() / 4));
+        socket->flush();
+        socket->abort();
+        emit requested(path);
+        return;
+    }
+    if (path.startsWith(QLatin1String("/named?")) || path.startsWith(QLatin1String("/dl/"))) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+        if (path.startsWith(QLatin1String("/named?")))
+            head += "Content-Disposition: attachment; filename*=UTF-8''" + path.mid(7).toLatin1() + "\r\n";
+        const QByteArray body = "hostile";
+        socket->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                      body);
+        socket->disconnectFromHost();
+        emit requested(path);
+        return;
+    }
 
     if (path == QLatin1String("/slow")) {
         // Never answered: a page that stays loading until the browser gives up or is stopped.
@@ -107,6 +231,29 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
     QByteArray body;
     if (path == QLatin1String("/favicon.ico"))
         status = "404 Not Found";
+    else if (path == QLatin1String("/postform"))
+        body = linkPage(path, QStringLiteral("/a"), QString())
+                   .replace("<a id=\"link\"", "<form style=\"height:100%\" method=\"post\" action=\"/posted\" target=\"_blank\">"
+                                              "<input type=\"hidden\" name=\"q\" value=\"显卡\">"
+                                              "<button id=\"link\" type=\"submit\" style=\"width:100%;height:100%\"")
+                   .replace("</a>", "</button></form>");
+    else if (path == QLatin1String("/posted"))
+        body = titledPage(QStringLiteral("posted"));
+    else if (path == QLatin1String("/datablank"))
+        body = linkPage(path, QStringLiteral("data:text/html,<title>data page</title>"),
+                        QStringLiteral("target=\"_blank\""));
+    else if (path == QLatin1String("/datapopup"))
+        body = clickPage(path, QStringLiteral("window.open('data:text/html,<title>data page</title>');"));
+    else if (path == QLatin1String("/auth"))
+        body = titledPage(QStringLiteral("/auth ok"));
+    else if (path == QLatin1String("/permissions"))
+        body = clickPage(path, QString::fromUtf8(kAskPermissions));
+    else if (path == QLatin1String("/dialogs"))
+        body = clickPage(path, QString::fromUtf8(kShowDialogs));
+    else if (path == QLatin1String("/titled"))
+        body = linkPage(path, QStringLiteral("/a"), QString()).replace("<title>/titled", "<title>首页 index/报价");
+    else if (path == QLatin1String("/find"))
+        body = titledPage(QStringLiteral("/find"), QStringLiteral("<p>内存 一条</p><p>内存 两条</p><p>内存 三条</p>"));
     else if (path == QLatin1String("/text"))
         body = linkPage(path, QStringLiteral("/a"), QString()).replace("display:block;width:100%;height:100%", "");
     else if (path == QLatin1String("/newwindow"))

@@ -17,16 +17,42 @@
 //   as much but breaks off halfway; "/files/stalled.csv" sends half and then waits forever;
 // - "/slow" is never answered;
 // - any other path links to "/a".
+// - "/postform" is a form that posts q=显卡 to "/posted" with target="_blank"; "/posted" answers any method;
+// - "/datablank" links to a data: page with target="_blank", "/datapopup" opens it with window.open;
+// - "/auth" asks for a password (Basic, realm "价格库") and takes only kUser and kPassword; its 401 page is
+//   titled "401 denied";
+// - a request for another host (as a proxy gets it) asks for the proxy's password (realm "代理") and then
+//   is answered with a page titled "proxied";
+// - "/permissions" asks, on a click, for every permission a page can ask for and puts the answers in
+//   its title; "/dialogs" shows, on a click, an alert, a confirm and a prompt and puts the answers in
+//   its title;
+// - "/titled" is titled "首页 index/报价"; "/find" holds "内存" three times;
+// - "/files/die.bin" sends part of a file and then drops the connection, each time;
+// - "/named?<name>" is an attachment the server names <name> (percent-encoded in the address);
+//   "/dl/<rest>" is a file with no name of its own, so that the address suggests one;
 // It notes each page and file requested (not the favicon).
 class LoopbackHttpServer : public QObject
 {
     Q_OBJECT
 public:
+    struct Request
+    {
+        QByteArray method;
+        QString target; // as sent: a path, or a whole address through a proxy
+        QByteArray headers;
+        QByteArray body;
+    };
+
+    static constexpr char kUser[] = "buyer";
+    static constexpr char kPassword[] = "s3cret";
+
     explicit LoopbackHttpServer(QObject *parent = nullptr);
 
     bool isListening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
     QUrl url(const QString &path) const;
     const QStringList &requestedPaths() const { return m_requested; }
+    const QList<Request> &requests() const { return m_requests; }
 
     // The content of the attachments: the name the server gives them, and their bytes.
     static QString attachmentName(const QString &path);
@@ -43,5 +69,6 @@ private:
 
     QTcpServer m_server;
     QStringList m_requested;
+    QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_pending;
 };

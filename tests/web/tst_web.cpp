@@ -6,15 +6,19 @@
 #include "web/WebTesting.h"
 #include "web/WebWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkProxy>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QProgressBar>
@@ -26,6 +30,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -35,11 +40,68 @@ constexpr int kLoadTimeout = 30000;
 // A save dialog comes up as soon as the server has answered.
 constexpr int kDialogTimeout = 10000;
 
-// The user's download folder for this run (see main()).
+// The user's download folder for this run, inside the home folder, inside a folder of the test's own
+// that holds everything the browser may write to (see main()).
 QString &downloadFolder()
 {
     static QString folder;
     return folder;
+}
+QString &homeFolder()
+{
+    static QString folder;
+    return folder;
+}
+QString &rootFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Every file and folder under a folder, hidden ones too, by their paths relative to it.
+QStringList treeOf(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+// The page processes of this process's browser. Chromium forks them from a zygote process that we start
+// (the one of the two that is not marked --no-zygote-sandbox, which starts the helpers), so they are
+// the children of that zygote; a fork keeps the zygote's command line.
+QList<pid_t> rendererProcesses()
+{
+    const auto parentOf = [](pid_t pid) -> pid_t {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its closing parenthesis.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 1 ? pid_t(fields.at(1).toInt()) : 0;
+    };
+    const auto commandOf = [](pid_t pid) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll().split('\0') : QList<QByteArray>();
+    };
+    QList<pid_t> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        const pid_t zygote = parentOf(pid);
+        if (zygote <= 1 || parentOf(zygote) != getpid())
+            continue;
+        const QList<QByteArray> command = commandOf(zygote);
+        if (command.contains("--type=zygote") && !command.contains("--no-zygote-sandbox"))
+            found << pid;
+    }
+    return found;
 }
 
 int shownWindows()
@@ -62,8 +124,12 @@ struct SaveDialogSeen
     QString name;
 };
 
+// What answers a save dialog with Enter, keeping the name and the folder it offers.
+const QString kPressEnter = QStringLiteral("<Enter>");
+
 // Answers the save dialogs of downloads: notes what each offered, then types the path into the
-// file name box and saves, as a user would, or cancels when the path is empty.
+// file name box and saves, as a user would, or cancels when the path is empty, or presses Enter
+// on what the dialog offers for kPressEnter.
 void answerSaveDialogs(MessageBoxAnswerer &answerer, SaveDialogSeen &seen, const QString &path)
 {
     answerer.setOtherModalHandler([&seen, path](QWidget *modal) {
@@ -77,6 +143,10 @@ void answerSaveDialogs(MessageBoxAnswerer &answerer, SaveDialogSeen &seen, const
         seen.name = name ? name->text() : QString();
         if (path.isEmpty() || !name) {
             dialog->reject();
+            return;
+        }
+        if (path == kPressEnter) {
+            QTest::keyClick(name, Qt::Key_Return);
             return;
         }
         name->setText(path);
@@ -160,6 +230,21 @@ private slots:
     void notAnAddress();
     void emptyAddressBoxShowsItsTitle();
 
+    void hostileDownloadName_data();
+    void hostileDownloadName();
+    void newWindowPostsItsForm();
+    void newWindowKeepsTheEnginesBlocks_data();
+    void newWindowKeepsTheEnginesBlocks();
+    void pageProcessEnded();
+    void password_data();
+    void password();
+    void permissionsDeniedAtOnce();
+    void scriptDialogsNameTheSite();
+    void savePageName();
+    void browserKeys_data();
+    void browserKeys();
+    void accessibleNames();
+
 private:
     // Opens the window and waits for the start page.
     QWidget *openLoaded();
@@ -175,10 +260,13 @@ private:
     void writeAppearance(const QString &colour);
     // Types the server's address of path into the box, presses 执行 and waits for the page.
     bool goTo(QWidget *window, const QString &path);
-    // Waits until the page is drawn, then clicks it where its one link is.
-    bool clickPage(QWidget *window, Qt::MouseButton button = Qt::LeftButton);
+    // Waits until the page is drawn (its title is drawnTitle, by default "<path> drawn"), then clicks it
+    // where its one link is.
+    bool clickPage(QWidget *window, Qt::MouseButton button = Qt::LeftButton, const QString &drawnTitle = QString());
     // Right-clicks the page and returns the menu that opens.
-    QMenu *openContextMenu(QWidget *window);
+    QMenu *openContextMenu(QWidget *window, const QString &drawnTitle = QString());
+    QString titleOf(QWidget *window) const { return browserOf(window)->property("title").toString(); }
+    int requestsFor(const QString &path) const { return int(m_server->requestedPaths().count(path)); }
     // A text of the browser's menu, in the language of Qt's translations where they are loaded.
     static QString menuText(const char *text) { return QCoreApplication::translate("RenderViewContextMenuQt", text); }
     static QAction *menuAction(QMenu *menu, const char *text)
@@ -209,6 +297,9 @@ void TestWeb::initTestCase()
     m_addresses.sites[5] = m_server->url(QStringLiteral("/a")).toString();
     m_addresses.home = m_server->url(QStringLiteral("/home")).toString();
     WebLookup::Testing::replaceAddresses(m_addresses);
+    // The server is the proxy too, for any host but itself (the browser reaches loopback addresses
+    // directly). The browser takes the proxy as it starts.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server->port()));
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloadFolder());
 
     QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("Skins")));
@@ -710,12 +801,12 @@ bool TestWeb::goTo(QWidget *window, const QString &path)
     return finished.wait(kLoadTimeout) && finished.first().first().toBool() && pageOf(window) == m_server->url(path);
 }
 
-bool TestWeb::clickPage(QWidget *window, Qt::MouseButton button)
+bool TestWeb::clickPage(QWidget *window, Qt::MouseButton button, const QString &drawnTitle)
 {
     QWidget *browser = browserOf(window);
     if (!QTest::qWaitForWindowExposed(window))
         return false;
-    const QString drawn = pageOf(window).path() + QStringLiteral(" drawn");
+    const QString drawn = drawnTitle.isEmpty() ? pageOf(window).path() + QStringLiteral(" drawn") : drawnTitle;
     if (!QTest::qWaitFor([&] { return browser->property("title").toString() == drawn; }, kLoadTimeout))
         return false;
     QWidget *surface = browser->focusProxy();
@@ -725,9 +816,9 @@ bool TestWeb::clickPage(QWidget *window, Qt::MouseButton button)
     return true;
 }
 
-QMenu *TestWeb::openContextMenu(QWidget *window)
+QMenu *TestWeb::openContextMenu(QWidget *window, const QString &drawnTitle)
 {
-    if (!clickPage(window, Qt::RightButton))
+    if (!clickPage(window, Qt::RightButton, drawnTitle))
         return nullptr;
     QMenu *menu = nullptr;
     const bool opened = QTest::qWaitFor(
@@ -754,18 +845,18 @@ void TestWeb::newWindowOpensHere()
 
     QSignalSpy finished(browserOf(window), SIGNAL(loadFinished(bool)));
     QVERIFY(clickPage(window));
-    QVERIFY(finished.wait(kLoadTimeout));
+    // (The page opened for the new window may have loaded before the click returns.)
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kLoadTimeout);
     QCOMPARE(pageOf(window), m_server->url(QStringLiteral("/b")));
     QCOMPARE(m_server->requestedPaths().mid(before), QStringList{QStringLiteral("/b")});
     // Shown here, not in a window of its own; the box stays as it was, as for any followed link.
     QCOMPARE(shownWindows(), windowsBefore);
     QCOMPARE(child<QLineEdit>(window, "txtURL")->text(), typed);
 
-    // It is the next page of the history.
-    finished.clear();
+    // It is the next page of the history: back shows the page it came from again.
     child<QPushButton>(window, "cmdBack")->click();
-    QVERIFY(finished.wait(kLoadTimeout));
-    QCOMPARE(pageOf(window), m_server->url(page));
+    QTRY_COMPARE_WITH_TIMEOUT(pageOf(window), m_server->url(page), kLoadTimeout);
+    QCOMPARE(titleOf(window), page + QStringLiteral(" drawn"));
 }
 
 void TestWeb::unaskedPopupIsBlocked()
@@ -790,6 +881,8 @@ void TestWeb::download_data()
     QTest::newRow("saved") << "/files/prices.csv" << true << false << "下载完成：<path>" << true;
     QTest::newRow("cancelled in the dialog") << "/files/prices.csv" << false << false << QString() << false;
     QTest::newRow("broken off by the server") << "/files/broken.csv" << true << false << "下载失败：<name>（" << false;
+    QTest::newRow("connection dropped each time") << "/files/die.bin" << true << false << "下载失败：<name>（网络错误："
+                                                  << false;
     QTest::newRow("cancelled while running") << "/files/stalled.csv" << true << true << "下载已取消：<name>" << false;
 }
 
@@ -963,6 +1056,13 @@ void TestWeb::notAnAddress_data()
     QTest::newRow("foo bar, 执行") << "foo bar" << false;
     QTest::newRow("foo bar, Enter") << "foo bar" << true;
     QTest::newRow("Chinese words, 执行") << "中关村 报价" << false;
+    // The engine's own pages (some end the whole process) and addresses that run or carry a page.
+    QTest::newRow("chrome://gpucrash") << "chrome://gpucrash" << true;
+    QTest::newRow("chrome://inducebrowsercrashforrealz") << "chrome://inducebrowsercrashforrealz" << true;
+    QTest::newRow("about:version") << "about:version" << false;
+    QTest::newRow("view-source:") << "view-source:http://127.0.0.1/" << true;
+    QTest::newRow("javascript:") << "javascript:document.title='ran'" << true;
+    QTest::newRow("data:") << "data:text/html,<title>data page</title>" << false;
 }
 
 void TestWeb::notAnAddress()
@@ -1030,18 +1130,422 @@ void TestWeb::emptyAddressBoxShowsItsTitle()
              qPrintable(QStringLiteral("%1 < %2").arg(boxSizes.sizes.last().width()).arg(needed)));
 }
 
+void TestWeb::hostileDownloadName_data()
+{
+    QTest::addColumn<QString>("path");  // on the server; "<root>" is the folder that holds the home folder
+    QTest::addColumn<QString>("offered"); // the name the save dialog offers
+    const auto named = [](const QString &name) {
+        return QStringLiteral("/named?") + QString::fromLatin1(QUrl::toPercentEncoding(name));
+    };
+    QTest::newRow("parent, dot file") << named(QStringLiteral("../.bash_aliases")) << "bash_aliases";
+    QTest::newRow("two parents") << named(QStringLiteral("../../.bashrc")) << "bashrc";
+    QTest::newRow("absolute") << named(QStringLiteral("<root>/elsewhere/evil.sh")) << "evil.sh";
+    QTest::newRow("backslashes") << named(QStringLiteral("..\\..\\evil.bat")) << "evil.bat";
+    QTest::newRow("control characters") << named(QStringLiteral("a\x01" "b\x1f.txt")) << "ab.txt";
+    QTest::newRow("dots and blanks around") << named(QStringLiteral(" . .hidden. ")) << "hidden";
+    QTest::newRow("nothing but dots") << named(QStringLiteral("..")) << "下载文件";
+    QTest::newRow("suggested by the address") << "/dl/..%2F..%2F.profile" << "profile";
+}
+
+void TestWeb::hostileDownloadName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, offered);
+    // Run by the ctest entry that runs this as an ordinary user, where nothing protects the files.
+    if (qEnvironmentVariableIsSet("TARNIVO_AS_ORDINARY_USER"))
+        QVERIFY2(geteuid() != 0, "meant to run as an ordinary user");
+    path.replace(QLatin1String("%3Croot%3E"), QString::fromLatin1(QUrl::toPercentEncoding(rootFolder())));
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    const QStringList before = treeOf(rootFolder());
+    MessageBoxAnswerer answerer;
+    SaveDialogSeen seen;
+    answerSaveDialogs(answerer, seen, kPressEnter);
+
+    child<QLineEdit>(window, "txtURL")->setText(m_server->url(path).toString(QUrl::FullyEncoded));
+    child<QPushButton>(window, "cmdGo")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kDialogTimeout);
+    // A plain name, in the download folder.
+    QCOMPARE(seen.folder, downloadFolder());
+    QCOMPARE(seen.name, offered);
+
+    // Enter saved it there, under that name, and nothing was written anywhere else.
+    QTRY_COMPARE_WITH_TIMEOUT(downloadRows(window).size(), 1, kLoadTimeout);
+    auto *text = downloadRows(window).first()->findChild<QLabel *>(QStringLiteral("downloadText"));
+    const QString saved = downloadFolder() + u'/' + offered;
+    QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("下载完成：%1").arg(saved), kLoadTimeout);
+    QCOMPARE(filesIn(downloadFolder()), QStringList{offered});
+    QStringList expected = before;
+    expected << QDir(rootFolder()).relativeFilePath(saved);
+    expected.sort();
+    QCOMPARE(treeOf(rootFolder()), expected);
+    QVERIFY(QFile::remove(saved));
+}
+
+void TestWeb::newWindowPostsItsForm()
+{
+    // A form sent to a new window reaches the server as it was sent: a POST with its body.
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, QStringLiteral("/postform")));
+    const QString typed = child<QLineEdit>(window, "txtURL")->text();
+    const int windowsBefore = shownWindows();
+    const qsizetype before = m_server->requests().size();
+    QVERIFY(clickPage(window));
+    QTRY_COMPARE_WITH_TIMEOUT(titleOf(window), QStringLiteral("posted"), kLoadTimeout);
+    const QList<LoopbackHttpServer::Request> sent = m_server->requests().mid(before);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().method, QByteArray("POST"));
+    QCOMPARE(sent.first().target, QStringLiteral("/posted"));
+    QCOMPARE(sent.first().body, "q=" + QUrl::toPercentEncoding(QStringLiteral("显卡")));
+    QVERIFY(sent.first().headers.contains("Referer: " + m_server->url(QStringLiteral("/postform")).toEncoded()));
+    QCOMPARE(shownWindows(), windowsBefore);
+    QCOMPARE(child<QLineEdit>(window, "txtURL")->text(), typed);
+}
+
+void TestWeb::newWindowKeepsTheEnginesBlocks_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("data: link with target=_blank") << "/datablank";
+    QTest::newRow("data: opened by a clicked window.open") << "/datapopup";
+}
+
+void TestWeb::newWindowKeepsTheEnginesBlocks()
+{
+    // A site may not show a page of its making (data:) as a whole page: the engine blocks it as a
+    // plain link, and through a new window too.
+    QFETCH(QString, page);
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, page));
+    QVERIFY(clickPage(window));
+    QTest::qWait(1500);
+    QVERIFY2(titleOf(window) != QLatin1String("data page"), qPrintable(titleOf(window)));
+    QVERIFY2(pageOf(window).scheme() != QLatin1String("data"), qPrintable(pageOf(window).toString()));
+}
+
+void TestWeb::pageProcessEnded()
+{
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, QStringLiteral("/b")));
+    // Another window of the program, which must go on as if nothing happened.
+    QLineEdit other;
+    other.setObjectName(QStringLiteral("other"));
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    const QList<pid_t> renderers = rendererProcesses();
+    QVERIFY(!renderers.isEmpty());
+    for (const pid_t pid : renderers)
+        QCOMPARE(::kill(pid, SIGKILL), 0);
+
+    // A page of ours says so, in place of a grey area.
+    QTRY_COMPARE_WITH_TIMEOUT(titleOf(window), QStringLiteral("网页已停止运行"), kLoadTimeout);
+    QVERIFY(window->isVisible());
+    other.activateWindow();
+    other.setFocus();
+    QTest::keyClicks(&other, QStringLiteral("abc"));
+    QCOMPARE(other.text(), QStringLiteral("abc"));
+
+    // Loading it again brings the page back.
+    const int before = requestsFor(QStringLiteral("/b"));
+    window->activateWindow();
+    child<QLineEdit>(window, "txtURL")->setFocus();
+    QTest::keyClick(child<QLineEdit>(window, "txtURL"), Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(pageOf(window), m_server->url(QStringLiteral("/b")), kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(titleOf(window), QStringLiteral("/b drawn"), kLoadTimeout);
+    QCOMPARE(requestsFor(QStringLiteral("/b")), before + 1);
+}
+
+void TestWeb::password_data()
+{
+    QTest::addColumn<bool>("proxy");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("title"); // of the page that ends up shown
+    // Cancelled first: a password given is kept, in memory, for the rest of the session.
+    QTest::newRow("site, 取消") << false << false << "401 denied";
+    QTest::newRow("site, 确定") << false << true << "/auth ok";
+    QTest::newRow("proxy, 确定") << true << true << "proxied";
+}
+
+void TestWeb::password()
+{
+    QFETCH(bool, proxy);
+    QFETCH(bool, confirm);
+    QFETCH(QString, title);
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+
+    struct
+    {
+        int count = 0;
+        QString request;
+        QStringList buttons;
+    } seen;
+    MessageBoxAnswerer answerer;
+    answerer.setOtherModalHandler([&seen, confirm](QWidget *modal) {
+        if (modal->objectName() != QLatin1String("PasswordDialog"))
+            return;
+        auto *dialog = static_cast<QDialog *>(modal);
+        ++seen.count;
+        seen.request = dialog->findChild<QLabel *>(QStringLiteral("passwordRequest"))->text();
+        for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
+            seen.buttons << button->text();
+        dialog->findChild<QLineEdit *>(QStringLiteral("userName"))->setText(QString::fromLatin1(LoopbackHttpServer::kUser));
+        dialog->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QString::fromLatin1(LoopbackHttpServer::kPassword));
+        for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons()) {
+            if (button->text() == (confirm ? QStringLiteral("确定") : QStringLiteral("取消")))
+                button->click();
+        }
+    });
+    const qsizetype before = m_server->requests().size();
+    const QString address = proxy ? QStringLiteral("http://price.test/list") : m_server->url(QStringLiteral("/auth")).toString();
+    child<QLineEdit>(window, "txtURL")->setText(address);
+    child<QPushButton>(window, "cmdGo")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(titleOf(window), title, kLoadTimeout);
+
+    QCOMPARE(seen.count, 1);
+    QCOMPARE(seen.buttons, (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
+    if (proxy) {
+        QVERIFY2(seen.request.contains(QStringLiteral("代理服务器 127.0.0.1")), qPrintable(seen.request));
+        QVERIFY2(seen.request.contains(QStringLiteral("office-proxy")), qPrintable(seen.request));
+    } else {
+        const QString site = QStringLiteral("网站 127.0.0.1:%1 ").arg(m_server->port());
+        QVERIFY2(seen.request.contains(site), qPrintable(seen.request));
+        QVERIFY2(seen.request.contains(QStringLiteral("price-list")), qPrintable(seen.request));
+    }
+    // Asked once and answered once: no round of requests with empty names.
+    QCOMPARE(m_server->requests().size() - before, confirm ? 2 : 1);
+    QCOMPARE(answerer.count(), 0);
+}
+
+void TestWeb::permissionsDeniedAtOnce()
+{
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, QStringLiteral("/permissions")));
+    MessageBoxAnswerer answerer;
+    int otherDialogs = 0;
+    answerer.setOtherModalHandler([&otherDialogs](QWidget *modal) {
+        ++otherDialogs;
+        modal->close();
+    });
+    const int windowsBefore = shownWindows();
+    QVERIFY(clickPage(window));
+    // Each promise settles at once (within a few seconds here), none granted.
+    QTRY_VERIFY_WITH_TIMEOUT(titleOf(window).startsWith(QLatin1String("answered ")), 5000);
+    const QStringList answers = titleOf(window).mid(9).split(u' ');
+    QCOMPARE(answers.size(), 6);
+    QVERIFY2(answers.contains(QStringLiteral("geolocation:code1")), qPrintable(titleOf(window)));
+    QVERIFY2(answers.contains(QStringLiteral("notifications:denied")), qPrintable(titleOf(window)));
+    QVERIFY2(answers.contains(QStringLiteral("screen:NotAllowedError")), qPrintable(titleOf(window)));
+    QVERIFY2(answers.contains(QStringLiteral("clipboard:NotAllowedError")), qPrintable(titleOf(window)));
+    for (const QString &answer : answers)
+        QVERIFY2(!answer.endsWith(QLatin1String(":granted")), qPrintable(answer));
+    // Without a prompt.
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(otherDialogs, 0);
+    QCOMPARE(shownWindows(), windowsBefore);
+}
+
+void TestWeb::scriptDialogsNameTheSite()
+{
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, QStringLiteral("/dialogs")));
+    struct
+    {
+        QString title;
+        QString label;
+    } prompt;
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
+    answerer.setOtherModalHandler([&prompt](QWidget *modal) {
+        auto *input = qobject_cast<QInputDialog *>(modal);
+        if (!input)
+            return;
+        prompt.title = input->windowTitle();
+        prompt.label = input->labelText();
+        input->setTextValue(QStringLiteral("3"));
+        input->accept();
+    });
+    QVERIFY(clickPage(window));
+    QTRY_COMPARE_WITH_TIMEOUT(titleOf(window), QStringLiteral("answered true 3"), kLoadTimeout);
+
+    const QString title = QStringLiteral("来自 127.0.0.1:%1 的网页消息").arg(m_server->port());
+    QCOMPARE(answerer.count(), 2);
+    QCOMPARE(answerer.seen().at(0).title, title);
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("价格已更新\n<b>不是粗体</b>"));
+    QCOMPARE(answerer.seen().at(0).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(answerer.seen().at(1).title, title);
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("确认吗？"));
+    QCOMPARE(answerer.seen().at(1).buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(prompt.title, title);
+    QCOMPARE(prompt.label, QStringLiteral("数量"));
+}
+
+void TestWeb::savePageName()
+{
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, QStringLiteral("/titled")));
+    // With no download folder at all: the dialog opens in the home folder, and no folder is made.
+    QVERIFY(QDir(downloadFolder()).removeRecursively());
+    auto restore = qScopeGuard([] { QDir().mkpath(downloadFolder()); });
+    const QStringList before = treeOf(rootFolder());
+    MessageBoxAnswerer answerer;
+    SaveDialogSeen seen;
+    answerSaveDialogs(answerer, seen, QString());
+
+    QMenu *menu = openContextMenu(window, QStringLiteral("首页 index/报价 drawn"));
+    QVERIFY(menu);
+    menuAction(menu, "Save page")->trigger();
+    menu->close();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kDialogTimeout);
+    // The title's own characters; only the slash, which no file name holds, is replaced.
+    QCOMPARE(seen.name, QStringLiteral("首页 index_报价 drawn.mhtml"));
+    QCOMPARE(seen.folder, homeFolder());
+    QTest::qWait(500);
+    QCOMPARE(treeOf(rootFolder()), before);
+    QVERIFY(!QFileInfo::exists(downloadFolder()));
+}
+
+void TestWeb::browserKeys_data()
+{
+    QTest::addColumn<bool>("inPage"); // the focus is in the page; else in the address box
+    QTest::newRow("focus in the page") << true;
+    QTest::newRow("focus in the address box") << false;
+}
+
+void TestWeb::browserKeys()
+{
+    QFETCH(bool, inPage);
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget *browser = browserOf(window);
+    auto *txtURL = child<QLineEdit>(window, "txtURL");
+    QVERIFY(goTo(window, QStringLiteral("/b")));
+    // Puts the focus where this row wants it, and returns the widget that has it.
+    const auto focus = [&]() -> QWidget * {
+        QWidget *target = inPage ? browser->focusProxy() : txtURL;
+        target->setFocus(Qt::MouseFocusReason);
+        return QApplication::focusWidget() == target ? target : nullptr;
+    };
+    const auto press = [&](QKeyCombination key) {
+        QWidget *target = focus();
+        if (!target)
+            return false;
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+        return true;
+    };
+
+    // Alt+Left does what 返回 does; Alt+Right goes forward again.
+    txtURL->setText(QStringLiteral("typed"));
+    QVERIFY(press(Qt::ALT | Qt::Key_Left));
+    QTRY_COMPARE_WITH_TIMEOUT(pageOf(window), m_server->url(QStringLiteral("/a")), kLoadTimeout);
+    QCOMPARE(txtURL->text(), QString());
+    QVERIFY(press(Qt::ALT | Qt::Key_Right));
+    QTRY_COMPARE_WITH_TIMEOUT(pageOf(window), m_server->url(QStringLiteral("/b")), kLoadTimeout);
+
+    // F5 and Ctrl+R load the page again.
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_F5), Qt::CTRL | Qt::Key_R}) {
+        const int before = requestsFor(QStringLiteral("/b"));
+        QVERIFY(press(key));
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(QStringLiteral("/b")), before + 1, kLoadTimeout);
+    }
+
+    // Ctrl+L and F6 put the focus in the address box, its text selected.
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_L, QKeyCombination(Qt::Key_F6)}) {
+        txtURL->setText(QStringLiteral("http://www.zol.com.cn/"));
+        txtURL->deselect();
+        QVERIFY(press(key));
+        QCOMPARE(QApplication::focusWidget(), txtURL);
+        QCOMPARE(txtURL->selectedText(), QStringLiteral("http://www.zol.com.cn/"));
+    }
+
+    // While a page loads a thin line under the address row shows it; Esc stops the page.
+    auto *progress = browser->findChild<QWidget *>(QStringLiteral("loadProgress"));
+    QVERIFY(progress);
+    QVERIFY(!progress->isVisible());
+    QSignalSpy finished(browser, SIGNAL(loadFinished(bool)));
+    txtURL->setText(m_server->url(QStringLiteral("/slow")).toString());
+    child<QPushButton>(window, "cmdGo")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->requestedPaths().contains(QStringLiteral("/slow")), kLoadTimeout);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->geometry(), QRect(0, 0, browser->width(), 3));
+    finished.clear();
+    QVERIFY(press(QKeyCombination(Qt::Key_Escape)));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(!progress->isVisible());
+
+    // Ctrl+F opens the find bar: it finds as the text is typed, next and previous move, Esc closes it.
+    QVERIFY(goTo(window, QStringLiteral("/find")));
+    QVERIFY(press(Qt::CTRL | Qt::Key_F));
+    auto *bar = browser->findChild<QWidget *>(QStringLiteral("findBar"));
+    QVERIFY(bar);
+    QVERIFY(bar->isVisible());
+    auto *findText = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
+    auto *result = bar->findChild<QLabel *>(QStringLiteral("findResult"));
+    QCOMPARE(QApplication::focusWidget(), findText);
+    QTest::keyClicks(findText, QStringLiteral("内存"));
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(), QStringLiteral("第 1 个，共 3 个"), 5000);
+    bar->findChild<QPushButton *>(QStringLiteral("findNext"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(), QStringLiteral("第 2 个，共 3 个"), 5000);
+    QTest::keyClick(findText, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(), QStringLiteral("第 3 个，共 3 个"), 5000);
+    bar->findChild<QPushButton *>(QStringLiteral("findPrevious"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(), QStringLiteral("第 2 个，共 3 个"), 5000);
+    QCOMPARE(bar->findChild<QPushButton *>(QStringLiteral("findNext"))->text(), QStringLiteral("下一个"));
+    QCOMPARE(bar->findChild<QPushButton *>(QStringLiteral("findPrevious"))->text(), QStringLiteral("上一个"));
+    QTest::keyClick(findText, Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+}
+
+void TestWeb::accessibleNames()
+{
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    const QList<std::pair<const char *, QString>> names = {
+        {"txtURL", QStringLiteral("地址")},     {"cmdGo", QStringLiteral("执行")},
+        {"cmdBack", QStringLiteral("返回")},    {"cmdHome", QStringLiteral("我的主页")},
+        {"cmdExit", QStringLiteral("关闭")},    {"Command1", QStringLiteral("小熊在线")},
+        {"Command6", QStringLiteral("硬件网址集")},
+    };
+    for (const auto &[name, expected] : names) {
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(child<QWidget>(window, name));
+        QVERIFY(control);
+        QCOMPARE(control->text(QAccessible::Name), expected);
+    }
+    // The program's top-level windows are its own; none is the browser's hidden drawing surface.
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(application);
+    QStringList topLevel;
+    for (int i = 0; i < application->childCount(); ++i)
+        topLevel << application->child(i)->text(QAccessible::Name);
+    QVERIFY2(!topLevel.contains(QStringLiteral("Offscreen")), qPrintable(topLevel.join(u',')));
+    QVERIFY2(topLevel.contains(QStringLiteral("WEB")), qPrintable(topLevel.join(u',')));
+}
+
 int main(int argc, char **argv)
 {
-    // The user's download folder is one of the test's own: the save dialogs start there.
+    // The home folder and the download folder in it are the test's own: the save dialogs start there,
+    // and what a download writes anywhere near them is seen.
     QTemporaryDir config;
-    QTemporaryDir downloads;
+    QTemporaryDir root;
+    homeFolder() = root.filePath(QStringLiteral("home"));
+    downloadFolder() = homeFolder() + QStringLiteral("/下载");
+    rootFolder() = root.path();
+    if (!QDir().mkpath(downloadFolder()) || !QDir().mkpath(root.filePath(QStringLiteral("elsewhere"))))
+        qFatal("cannot make the test's home folder");
+    qputenv("HOME", QFile::encodeName(homeFolder()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
     if (!dirs.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(dirs.fileName()));
-    dirs.write("XDG_DOWNLOAD_DIR=\"" + QFile::encodeName(downloads.path()) + "\"\n");
+    dirs.write("XDG_DOWNLOAD_DIR=\"" + QFile::encodeName(downloadFolder()) + "\"\n");
     dirs.close();
-    downloadFolder() = downloads.path();
 
     // As the program does: before the application exists.
     WebLookup::prepareApplication();

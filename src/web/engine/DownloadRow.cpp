@@ -27,6 +27,55 @@ QString temporaryPathFor(const QString &finalPath)
     return path;
 }
 
+// What went wrong, in the user's words: the network, the server or the disk.
+QString failureReason(QWebEngineDownloadRequest::DownloadInterruptReason reason)
+{
+    using R = QWebEngineDownloadRequest;
+    switch (reason) {
+    case R::FileNoSpace:
+        return QStringLiteral("磁盘错误：磁盘空间不足");
+    case R::FileAccessDenied:
+        return QStringLiteral("磁盘错误：没有写入该文件夹的权限");
+    case R::FileNameTooLong:
+        return QStringLiteral("磁盘错误：文件名太长");
+    case R::FileTooLarge:
+        return QStringLiteral("磁盘错误：文件太大");
+    case R::FileFailed:
+    case R::FileVirusInfected:
+    case R::FileTransientError:
+    case R::FileBlocked:
+    case R::FileSecurityCheckFailed:
+    case R::FileTooShort:
+    case R::FileHashMismatch:
+        return QStringLiteral("磁盘错误：无法写入文件");
+    case R::NetworkTimeout:
+        return QStringLiteral("网络错误：连接超时");
+    case R::NetworkDisconnected:
+        return QStringLiteral("网络错误：网络已断开");
+    case R::NetworkServerDown:
+        return QStringLiteral("网络错误：无法连接服务器");
+    case R::NetworkFailed:
+    case R::NetworkInvalidRequest:
+        return QStringLiteral("网络错误：连接中断");
+    case R::ServerUnauthorized:
+    case R::ServerForbidden:
+        return QStringLiteral("服务器错误：服务器拒绝提供此文件");
+    case R::ServerBadContent:
+        return QStringLiteral("服务器错误：服务器上没有此文件");
+    case R::ServerCertProblem:
+        return QStringLiteral("服务器错误：服务器的证书有问题");
+    case R::ServerUnreachable:
+        return QStringLiteral("服务器错误：无法连到服务器");
+    case R::ServerFailed:
+        return QStringLiteral("服务器错误：服务器出错");
+    case R::UserCanceled:
+        return QStringLiteral("下载被取消");
+    case R::NoReason:
+        break;
+    }
+    return QStringLiteral("原因不明");
+}
+
 } // namespace
 
 DownloadRow::DownloadRow(QWebEngineDownloadRequest *download, const QString &finalPath, QWidget *parent)
@@ -120,8 +169,7 @@ void DownloadRow::stateChanged(QWebEngineDownloadRequest::DownloadState state)
         break;
     }
     case QWebEngineDownloadRequest::DownloadInterrupted: {
-        const QString reason = m_download->interruptReasonString();
-        end(kFailed.arg(name, reason));
+        end(kFailed.arg(name, failureReason(m_download->interruptReason())));
         // The browser keeps an interrupted download to resume it; nothing here resumes, so it goes.
         m_download->cancel();
         removeTemporary();

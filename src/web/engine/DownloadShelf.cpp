@@ -1,5 +1,6 @@
 #include "web/engine/DownloadShelf.h"
 
+#include "web/WebInput.h"
 #include "web/engine/DownloadRow.h"
 
 #include <QDir>
@@ -8,14 +9,21 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
 
 namespace {
 
-// The user's download folder, or the home folder where there is none.
-QString startFolder()
+// The name offered for a download: a plain file name whatever the server or the address suggested,
+// and for a kept page its title, so that no folder part of it can take the file elsewhere.
+QString offeredName(const QWebEngineDownloadRequest *download)
 {
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return !downloads.isEmpty() && QDir(downloads).exists() ? downloads : QDir::homePath();
+    if (!download->isSavePageDownload())
+        return WebInput::plainFileName(download->suggestedFileName());
+    const QString extension = download->savePageFormat() == QWebEngineDownloadRequest::MimeHtmlSaveFormat
+                                  ? QStringLiteral(".mhtml")
+                                  : QStringLiteral(".html");
+    const QString title = download->page() ? download->page()->title() : QString();
+    return WebInput::pageFileName(title, extension);
 }
 
 // The file dialog's answer, or an empty text when the user cancels. The dialog keeps Qt's own
@@ -28,7 +36,8 @@ QString askSavePath(QWidget *parent, const QString &suggestedName)
     dialog.setFileMode(QFileDialog::AnyFile);
     // The same dialog everywhere, whatever the desktop offers.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setDirectory(startFolder());
+    dialog.setDirectory(DownloadShelf::folder());
+    // A plain name: it stays in that folder.
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
@@ -57,7 +66,7 @@ void DownloadShelf::add(QWebEngineDownloadRequest *download)
         }
     }
     // The browser waits for the answer: a download left unaccepted when this returns is dropped.
-    const QString path = askSavePath(window(), download->suggestedFileName());
+    const QString path = askSavePath(window(), offeredName(download));
     if (path.isEmpty()) {
         download->cancel();
         return;
@@ -66,6 +75,12 @@ void DownloadShelf::add(QWebEngineDownloadRequest *download)
     place();
     show();
     raise();
+}
+
+QString DownloadShelf::folder()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return !downloads.isEmpty() && QDir(downloads).exists() ? downloads : QDir::homePath();
 }
 
 bool DownloadShelf::eventFilter(QObject *watched, QEvent *event)

@@ -17,6 +17,10 @@ public:
     // is saved.
     void add(QWebEngineDownloadRequest *download);
 
+    // Where the save dialog opens: the user's download folder, or the home folder while there is none.
+    // No folder is ever made for it.
+    static QString folder();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;

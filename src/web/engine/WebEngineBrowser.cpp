@@ -1,10 +1,14 @@
 #include "web/engine/WebEngineBrowser.h"
 
 #include "web/WebInput.h"
+#include "web/engine/BrowserPage.h"
 #include "web/engine/DownloadShelf.h"
+#include "web/engine/FindBar.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QMenu>
+#include <QProgressBar>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -26,17 +30,55 @@ QString notAnAddressPage(const QString &address)
         .arg(kNotAnAddressTitle, kNotAnAddressText.arg(address.toHtmlEscaped()));
 }
 
+// How many pages shown before a page that opened in a new window are kept for going back to.
+constexpr qsizetype kEarlierPagesKept = 8;
+// The height of the line that shows a page loading.
+constexpr int kProgressHeight = 3;
+
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
 {
+    m_pageOwner = new QObject(this);
+    showPage(new BrowserPage(m_pageOwner));
     m_downloads = new DownloadShelf(this);
-    // A page may open another only when the user asks for it (a click): with one window for every
-    // page, a window opened by a script on its own would take the page the user is reading.
-    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    connect(page(), &QWebEnginePage::newWindowRequested, this, &WebEngineBrowser::openHere);
+    m_findBar = new FindBar(this);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("loadProgress"));
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 100);
+    m_progress->hide();
+    connect(this, &QWebEngineView::loadStarted, this, [this] {
+        m_progress->setValue(0);
+        placeProgress();
+        m_progress->show();
+        m_progress->raise();
+    });
+    connect(this, &QWebEngineView::loadProgress, m_progress, &QProgressBar::setValue);
+    connect(this, &QWebEngineView::loadFinished, m_progress, &QWidget::hide);
+
+    settleDownloadFolder();
     // Every browser of the process shares the profile; each takes the downloads of its own page.
     connect(page()->profile(), &QWebEngineProfile::downloadRequested, this, &WebEngineBrowser::download);
+}
+
+void WebEngineBrowser::settleDownloadFolder()
+{
+    // The engine picks a folder of its own for a kept page before asking us (the usual download folder,
+    // made when it is missing); it is given ours, which exists, so that it makes none.
+    page()->profile()->setDownloadPath(DownloadShelf::folder());
+}
+
+BrowserPage *WebEngineBrowser::currentPage() const
+{
+    return static_cast<BrowserPage *>(page());
+}
+
+void WebEngineBrowser::showPage(BrowserPage *shown)
+{
+    connect(shown, &QWebEnginePage::newWindowRequested, this, &WebEngineBrowser::openHere, Qt::UniqueConnection);
+    setPage(shown);
 }
 
 void WebEngineBrowser::Navigate(const QString &address)
@@ -53,10 +95,39 @@ void WebEngineBrowser::Navigate(const QString &address)
 bool WebEngineBrowser::GoBack()
 {
     // back() on the first page does nothing and says nothing, so ask the history first.
-    if (!history()->canGoBack())
+    if (history()->canGoBack()) {
+        back();
+        return true;
+    }
+    // The first page of one that opened in a new window: back to the page it came from.
+    while (!m_earlierPages.isEmpty()) {
+        const QPointer<BrowserPage> earlier = m_earlierPages.takeLast();
+        if (!earlier)
+            continue;
+        BrowserPage *left = currentPage();
+        showPage(earlier);
+        left->deleteLater();
+        return true;
+    }
+    return false;
+}
+
+bool WebEngineBrowser::GoForward()
+{
+    if (!history()->canGoForward())
         return false;
-    back();
+    forward();
     return true;
+}
+
+void WebEngineBrowser::Reload()
+{
+    // On our page for a page whose process ended, the page that was lost is loaded again.
+    const QUrl lost = currentPage()->lostAddress();
+    if (lost.isValid() && !lost.isEmpty())
+        load(lost);
+    else
+        reload();
 }
 
 void WebEngineBrowser::Stop()
@@ -64,17 +135,42 @@ void WebEngineBrowser::Stop()
     stop();
 }
 
+void WebEngineBrowser::ShowFindBar()
+{
+    m_findBar->open();
+}
+
+void WebEngineBrowser::Escape()
+{
+    if (m_findBar->isVisible())
+        m_findBar->close();
+    else
+        stop();
+}
+
 void WebEngineBrowser::setSize(int width, int height)
 {
     resize(width, height);
+    placeProgress();
+}
+
+void WebEngineBrowser::placeProgress()
+{
+    m_progress->setGeometry(0, 0, width(), kProgressHeight);
 }
 
 void WebEngineBrowser::openHere(QWebEngineNewWindowRequest &request)
 {
-    // There are no other windows or tabs: the page opens here, as the next page of the history, like a
-    // link followed in the page. Left unadopted, the browser drops the new window it had begun.
-    if (request.requestedUrl().isValid() && !request.requestedUrl().isEmpty())
-        load(request.requestedUrl());
+    // There are no other windows or tabs: the page opens here. The request itself is adopted, in a
+    // page of its own, so that it goes as the site sent it (a form's method and body, the referrer) and
+    // the engine's own rules for it hold; loading its address afresh would lose all of that. The page it
+    // came from is kept, so that going back returns to it. Left unadopted, the new window is dropped.
+    auto *opened = new BrowserPage(m_pageOwner);
+    m_earlierPages.append(currentPage());
+    request.openIn(opened);
+    showPage(opened);
+    while (m_earlierPages.size() > kEarlierPagesKept)
+        delete m_earlierPages.takeFirst().data();
 }
 
 void WebEngineBrowser::contextMenuEvent(QContextMenuEvent *event)
@@ -82,6 +178,7 @@ void WebEngineBrowser::contextMenuEvent(QContextMenuEvent *event)
     // The browser's own menu, less what speaks of tabs and windows this browser does not have (a link
     // opens here, as a click on it does), and less the page source: shown here, the browser would put
     // it in the page's own place in the history, and going back would skip the page.
+    settleDownloadFolder();
     QMenu *menu = createStandardContextMenu();
     for (const QWebEnginePage::WebAction action :
          {QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewWindow,

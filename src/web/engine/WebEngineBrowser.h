@@ -2,15 +2,21 @@
 
 #include "web/WebBrowser.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QWebEngineView>
 
+class BrowserPage;
 class DownloadShelf;
+class FindBar;
+class QProgressBar;
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
 
 // The browser area on Qt WebEngine. There is one view and no tabs: a page asked for in a new window
-// opens here, and downloads are saved from here.
+// opens here, as the next page of the history, and downloads are saved from here. A thin line along
+// the top shows how far a page has loaded.
 class WebEngineBrowser : public QWebEngineView, public WebBrowserControl
 {
     Q_OBJECT
@@ -20,17 +26,30 @@ public:
     QWidget *widget() override { return this; }
     void Navigate(const QString &address) override;
     bool GoBack() override;
+    bool GoForward() override;
+    void Reload() override;
     void Stop() override;
+    void ShowFindBar() override;
+    void Escape() override;
     void setSize(int width, int height) override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    BrowserPage *currentPage() const;
+    void showPage(BrowserPage *page);
     void openHere(QWebEngineNewWindowRequest &request);
     void download(QWebEngineDownloadRequest *download);
+    void placeProgress();
+    void settleDownloadFolder();
 
     DownloadShelf *m_downloads = nullptr;
+    FindBar *m_findBar = nullptr;
+    QProgressBar *m_progress = nullptr;
+    // The pages of the view, and those that were shown before a page that opened in a new window.
+    QObject *m_pageOwner = nullptr;
+    QList<QPointer<BrowserPage>> m_earlierPages;
 };
 
 // The module's entry point, found by QPluginLoader.

@@ -28,6 +28,7 @@
 #include <rtl/bootstrap.hxx>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -149,19 +150,46 @@ qint32 fromParagraphAdjust(const Any &value)
     }
 }
 
+// The fields of /proc/<pid>/stat after the name: state, parent, process group, …
+QList<QByteArray> statFields(const QByteArray &pid)
+{
+    QFile stat(QByteArrayLiteral("/proc/") + pid + QByteArrayLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    // "pid (name) state ...": the name may hold blanks and parentheses.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 ? QList<QByteArray>() : line.sliced(close + 1).trimmed().split(' ');
+}
+
 // True once the process has ended: it is gone, or a zombie that nobody has reaped yet.
 bool hasEnded(qint64 pid)
 {
     if (::kill(pid_t(pid), 0) != 0)
         return errno == ESRCH;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    // "pid (name) state ...": the name may hold blanks and parentheses.
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    const char state = close >= 0 && close + 2 < line.size() ? line[close + 2] : '?';
-    return state == 'Z' || state == 'X';
+    const QList<QByteArray> fields = statFields(QByteArray::number(pid));
+    return fields.isEmpty() || fields[0] == "Z" || fields[0] == "X";
+}
+
+// The process group of a process, or 0 when it cannot be told.
+pid_t processGroupOf(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(QByteArray::number(pid));
+    return fields.size() > 2 ? pid_t(fields[2].toInt()) : 0;
+}
+
+// True while a process of the group runs (one that has ended but is not yet reaped does not count).
+bool groupIsRunning(pid_t group)
+{
+    const QByteArray wanted = QByteArray::number(group);
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!entry.front().isDigit())
+            continue;
+        const QList<QByteArray> fields = statFields(entry.toLatin1());
+        if (fields.size() > 2 && fields[2] == wanted && fields[0] != "Z" && fields[0] != "X")
+            return true;
+    }
+    return false;
 }
 
 // Lets time pass while the window goes on painting and its timers run. The user's
@@ -176,6 +204,25 @@ void pause(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Ends an office this program started and then gave up on, with every process
+// it started in turn (the real office behind the soffice script, its helpers):
+// they share the process group that a detached start gives it, a session of its
+// own. Asked first, then made to. Nothing else is in that group: not the
+// program, not an office the user or another program started.
+void endStartedOffice(pid_t group)
+{
+    if (group <= 1 || group == ::getpgrp())
+        return;
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        if (::kill(-group, signal) != 0)
+            return; // nothing left in it
+        for (int waited = 0; waited < 2000 && groupIsRunning(group); waited += 50)
+            pause(50);
+        if (!groupIsRunning(group))
+            return;
+    }
 }
 
 } // namespace
@@ -254,6 +301,7 @@ bool LibreOfficeApplication::start()
     qint64 pid = 0;
     if (!process.startDetached(&pid))
         return false;
+    const pid_t group = processGroupOf(pid);
 
     // Waits for the office to answer on its pipe. An office whose process has
     // ended never will, unless it handed its command line to an office already
@@ -267,8 +315,12 @@ bool LibreOfficeApplication::start()
         const qint64 now = waited.elapsed();
         if (endedAt < 0 && pid > 0 && hasEnded(pid))
             endedAt = now;
-        if (now >= m_options.startTimeoutMs || (endedAt >= 0 && now - endedAt >= kGraceAfterEndMs))
+        if (now >= m_options.startTimeoutMs || (endedAt >= 0 && now - endedAt >= kGraceAfterEndMs)) {
+            // An office that does not answer in time is one that hangs: it would
+            // stay for good, holding its profile, unseen.
+            endStartedOffice(group);
             return false;
+        }
         pause(50);
     }
     return true;

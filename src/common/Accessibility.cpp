@@ -1,0 +1,182 @@
+#include "common/Accessibility.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMovie>
+
+namespace Accessibility {
+
+namespace {
+
+// A drop-down list read by its field name (its accessible name), and then by its value: the text
+// it shows. The text of an editable list is read through its text box's own interface. A list
+// without a name of its own is read by its text, as Qt reads it.
+class FieldComboBox : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit FieldComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return comboBox()->lineEdit() ? static_cast<QAccessibleTextInterface *>(this) : nullptr;
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            if (!comboBox()->accessibleName().isEmpty())
+                return comboBox()->accessibleName();
+            if (!comboBox()->currentText().isEmpty())
+                return comboBox()->currentText();
+            return QAccessibleWidget::text(t);
+        case QAccessible::Value:
+            return comboBox()->currentText();
+        case QAccessible::Accelerator:
+            return QKeySequence(Qt::ALT | Qt::Key_Down).toString(QKeySequence::NativeText);
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    // The open list first, then the text box, as Qt's own interface orders them.
+    int childCount() const override { return comboBox()->lineEdit() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(comboBox()->view());
+        if (index == 1 && comboBox()->lineEdit())
+            return QAccessible::queryAccessibleInterface(comboBox()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == comboBox()->view())
+            return 0;
+        if (comboBox()->lineEdit() && child->object() == comboBox()->lineEdit())
+            return 1;
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QLineEdit *edit = comboBox()->lineEdit();
+        if (edit && QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()).contains(x, y))
+            return child(1);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (action != showMenuAction())
+            return;
+        if (comboBox()->view()->isVisible())
+            comboBox()->hidePopup();
+        else
+            comboBox()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    // The text, read from the text box.
+    void selection(int index, int *start, int *end) const override { edit()->selection(index, start, end); }
+    int selectionCount() const override { return edit()->selectionCount(); }
+    void addSelection(int start, int end) override { edit()->addSelection(start, end); }
+    void removeSelection(int index) override { edit()->removeSelection(index); }
+    void setSelection(int index, int start, int end) override { edit()->setSelection(index, start, end); }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return edit()->text(start, end); }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return edit()->textBeforeOffset(offset, boundary, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return edit()->textAfterOffset(offset, boundary, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return edit()->textAtOffset(offset, boundary, start, end);
+    }
+    int characterCount() const override { return edit()->characterCount(); }
+    QRect characterRect(int offset) const override { return edit()->characterRect(offset); }
+    int offsetAtPoint(const QPoint &point) const override { return edit()->offsetAtPoint(point); }
+    void scrollToSubstring(int start, int end) override { edit()->scrollToSubstring(start, end); }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        return edit()->attributes(offset, start, end);
+    }
+
+private:
+    QComboBox *comboBox() const { return static_cast<QComboBox *>(object()); }
+    QAccessibleTextInterface *edit() const
+    {
+        return QAccessible::queryAccessibleInterface(comboBox()->lineEdit())->textInterface();
+    }
+};
+
+// A label of text, read by its accessible name if it has one, else by its text alone, even an
+// empty one: Qt reads an empty label by the title of the frame around it, which tells the
+// listener something the screen does not show.
+class PlainLabel : public QAccessibleWidget
+{
+public:
+    explicit PlainLabel(QLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *label = static_cast<QLabel *>(object());
+        if (t == QAccessible::Name)
+            return label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1String("QComboBox")) {
+        return new FieldComboBox(static_cast<QComboBox *>(widget));
+    }
+    if (className == QLatin1String("QLabel")) {
+        auto *label = static_cast<QLabel *>(widget);
+        // Pictures, rich text and a label that names another control keep Qt's own reading.
+        if (label->pixmap().isNull() && !label->movie() && label->textFormat() != Qt::RichText && !label->buddy())
+            return new PlainLabel(label);
+        return nullptr;
+    }
+    // Reached only by a class with no interface of its own on the way up from the object's class.
+    // Open lists, menus and tool tips (popups) keep Qt's reading.
+    if (className == QLatin1String("QWidget") && widget->isWindow()) {
+        const Qt::WindowType type = widget->windowType();
+        if (type == Qt::Window)
+            return new QAccessibleWidget(widget, QAccessible::Window);
+        if (type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet)
+            return new QAccessibleWidget(widget, QAccessible::Dialog);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(factory);
+}
+
+} // namespace Accessibility

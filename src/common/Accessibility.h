@@ -1,0 +1,16 @@
+#pragma once
+
+// What a screen reader is told about our windows and controls, where Qt's own answer misleads:
+//   - an editable drop-down list that has a name of its own (setAccessibleName) is read by that
+//     name, and its text is its value: on Linux Qt gives the list's text as its name, so that the
+//     field's name was never heard;
+//   - a label is read by its own text, even an empty one, never by the frame it sits in;
+//   - a window that is a plain widget (the About box, the web window) is a window with its title:
+//     a dialog when it is a tool or dialog window, else a frame.
+// Call once, after the application object exists and before the first window is built;
+// later calls do nothing.
+namespace Accessibility {
+
+void install();
+
+} // namespace Accessibility

@@ -1,0 +1,205 @@
+#include "web/engine/BrowserPage.h"
+
+#include <QAuthenticator>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+const QString kPasswordTitle = QStringLiteral("需要登录");
+const QString kSiteAsks = QStringLiteral("网站 %1 要求输入用户名和密码。");
+const QString kProxyAsks = QStringLiteral("代理服务器 %1 要求输入用户名和密码。");
+const QString kRealm = QStringLiteral("提示：%1");
+const QString kUserName = QStringLiteral("用户名：");
+const QString kPassword = QStringLiteral("密码：");
+const QString kOk = QStringLiteral("确定");
+const QString kCancel = QStringLiteral("取消");
+
+const QString kEndedTitle = QStringLiteral("网页已停止运行");
+const QString kEndedText = QStringLiteral("显示此网页的进程已意外结束，网页无法继续显示。");
+const QString kReload = QStringLiteral("重新载入此网页");
+
+// The clipboard is read by a promise that the engine keeps waiting on a permission it never asks the
+// page's owner for; this refuses it at once, as a denied permission would.
+const char kNoClipboardReading[] = R"(
+(() => {
+  const clipboard = navigator.clipboard;
+  if (!clipboard) return;
+  const refuse = () => Promise.reject(new DOMException('Reading the clipboard is not allowed.', 'NotAllowedError'));
+  for (const name of ['read', 'readText'])
+    Object.defineProperty(clipboard, name, { value: refuse, configurable: false, writable: false });
+})();
+)";
+
+// "host" or "host:port" of an address, or its whole text when it names no host (a file).
+QString siteOf(const QUrl &address)
+{
+    if (address.host().isEmpty())
+        return address.toDisplayString(QUrl::RemoveUserInfo);
+    return address.port() < 0 ? address.host() : QStringLiteral("%1:%2").arg(address.host()).arg(address.port());
+}
+
+QString endedPage(const QUrl &lost)
+{
+    QString reload;
+    if (lost.isValid() && !lost.isEmpty())
+        reload = QStringLiteral("<p><a id=\"reload\" href=\"%1\">%2</a></p><p>%3</p>")
+                     .arg(QString::fromUtf8(lost.toEncoded()).toHtmlEscaped(), kReload,
+                          lost.toDisplayString().toHtmlEscaped());
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body><h2>%1</h2><p>%2</p>%3</body></html>")
+        .arg(kEndedTitle, kEndedText, reload);
+}
+
+} // namespace
+
+QString scriptMessageTitle(const QUrl &securityOrigin)
+{
+    const QString site = siteOf(securityOrigin);
+    return site.isEmpty() ? QStringLiteral("网页消息") : QStringLiteral("来自 %1 的网页消息").arg(site);
+}
+
+BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
+{
+    // A page may open another only when the user asks for it (a click): with one window for every
+    // page, a window opened by a script on its own would take the page the user is reading.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+
+    // Denied the moment they are asked, for good: this window is for looking up prices.
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl &origin, Feature feature) { setFeaturePermission(origin, feature, PermissionDeniedByUser); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
+
+    QWebEngineScript clipboard;
+    clipboard.setName(QStringLiteral("no clipboard reading"));
+    clipboard.setSourceCode(QString::fromLatin1(kNoClipboardReading));
+    clipboard.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    clipboard.setWorldId(QWebEngineScript::MainWorld);
+    clipboard.setRunsOnSubFrames(true);
+    scripts().insert(clipboard);
+
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+            [this](const QUrl &address, QAuthenticator *authenticator) { askPassword(address, authenticator, QString()); });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this, &BrowserPage::askPassword);
+
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status, int) { processEnded(status); });
+}
+
+QUrl BrowserPage::lostAddress() const
+{
+    // Our pages are the only ones shown from data: addresses; no site can give one this title.
+    const bool endedShown = url().scheme() == QLatin1String("data") && title() == kEndedTitle;
+    return endedShown ? m_lost : QUrl();
+}
+
+QWidget *BrowserPage::dialogParent() const
+{
+    QWebEngineView *view = QWebEngineView::forPage(this);
+    return view ? view->window() : nullptr;
+}
+
+void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    QMessageBox box(QMessageBox::NoIcon, scriptMessageTitle(securityOrigin), msg, QMessageBox::Ok, dialogParent());
+    box.setObjectName(QStringLiteral("ScriptMessage"));
+    // What a site writes is shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    QMessageBox box(QMessageBox::Question, scriptMessageTitle(securityOrigin), msg,
+                    QMessageBox::Ok | QMessageBox::Cancel, dialogParent());
+    box.setObjectName(QStringLiteral("ScriptMessage"));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                                   QString *result)
+{
+    QInputDialog dialog(dialogParent());
+    dialog.setObjectName(QStringLiteral("ScriptMessage"));
+    dialog.setWindowTitle(scriptMessageTitle(securityOrigin));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(msg);
+    if (auto *label = dialog.findChild<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    dialog.setTextValue(defaultValue);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *result = dialog.textValue();
+    return true;
+}
+
+void BrowserPage::askPassword(const QUrl &address, QAuthenticator *authenticator, const QString &proxyHost)
+{
+    QDialog dialog(dialogParent());
+    dialog.setObjectName(QStringLiteral("PasswordDialog"));
+    dialog.setWindowTitle(kPasswordTitle);
+    auto *layout = new QFormLayout(&dialog);
+    QString asks = proxyHost.isEmpty() ? kSiteAsks.arg(siteOf(address)) : kProxyAsks.arg(proxyHost);
+    if (!authenticator->realm().isEmpty())
+        asks += u'\n' + kRealm.arg(authenticator->realm());
+    auto *text = new QLabel(asks, &dialog);
+    text->setObjectName(QStringLiteral("passwordRequest"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    layout->addRow(text);
+    auto *user = new QLineEdit(&dialog);
+    user->setObjectName(QStringLiteral("userName"));
+    auto *password = new QLineEdit(&dialog);
+    password->setObjectName(QStringLiteral("password"));
+    password->setEchoMode(QLineEdit::Password);
+    layout->addRow(kUserName, user);
+    layout->addRow(kPassword, password);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(kOk);
+    buttons->button(QDialogButtonBox::Cancel)->setText(kCancel);
+    layout->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    user->setFocus();
+
+    if (dialog.exec() == QDialog::Accepted) {
+        authenticator->setUser(user->text());
+        authenticator->setPassword(password->text());
+    } else {
+        // A null authenticator cancels the request: the site's own answer is shown.
+        *authenticator = QAuthenticator();
+    }
+}
+
+void BrowserPage::processEnded(RenderProcessTerminationStatus status)
+{
+    if (status == NormalTerminationStatus)
+        return;
+    // The address the page had; not that of our own page when that is what ended.
+    if (url().scheme() != QLatin1String("data"))
+        m_lost = url();
+    // Shown once the engine has done with the ended process; a new one draws it.
+    QTimer::singleShot(0, this, [this] { setHtml(endedPage(m_lost)); });
+}
