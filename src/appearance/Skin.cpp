@@ -268,8 +268,7 @@ std::optional<Look> Skin::shownLook() const
 {
     if (!m_look)
         return std::nullopt;
-    // Turned first, so that every role the skin leaves out shows the plain look's own colour.
-    return SkinRules::completed(SkinFile::rotated(*m_look, m_hue));
+    return SkinFile::rotated(*m_look, m_hue);
 }
 
 void Skin::ApplySkin(QWidget *window)
@@ -317,7 +316,11 @@ const Look *Skin::lookFor(const QWidget *widget)
 
 void Skin::show()
 {
-    m_drawn = shownLook();
+    // Turned first, so that every role the skin leaves out shows the plain look's own colour.
+    if (const auto shown = shownLook())
+        m_drawn = SkinRules::completed(*shown);
+    else
+        m_drawn.reset();
     m_palettes.clear();
     if (m_drawn) {
         // Each kind's palette once, for all the widgets of that kind.

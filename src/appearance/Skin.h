@@ -64,7 +64,8 @@ public:
     // window that opened it; for a window nobody opened, the skin shown last.
     // Null when there is none: the widget keeps its plain look.
     static Skin *skinFor(const QWidget *widget);
-    // What skinFor(widget) shows, or null for the plain look.
+    // What skinFor(widget) shows, every role filled in (SkinRules::completed),
+    // or null for the plain look.
     static const SkinFile::Look *lookFor(const QWidget *widget);
     // Gives widget the palette (and, for a skinned label, the font) its kind
     // takes under this skin, or its plain ones back when no skin is loaded.
@@ -85,7 +86,8 @@ private:
     void paintBackground(QWidget *widget);
 
     std::optional<SkinFile::Look> m_look;
-    std::optional<SkinFile::Look> m_drawn; // what the window shows: m_look in the hue, as last applied
+    std::optional<SkinFile::Look> m_drawn; // what the window shows: m_look in the hue, as last applied,
+                                           // with the plain look in every role it leaves out
     QList<QPalette> m_palettes;            // for m_drawn, by kind of widget
     int m_hue = 0;
     QString m_programFolder;

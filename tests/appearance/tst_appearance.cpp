@@ -1219,11 +1219,15 @@ void TestAppearance::contrastTable()
     QMap<QString, QMap<QString, double>> worst; // skin -> pair -> worst over hues
     QStringList order;
     for (const SkinAtHue &case_ : shippedAtEveryHue()) {
-        Skin skin;
+        // What the style paints from: the look it finds for a window with the skin.
+        QWidget window;
+        Skin skin(&window);
         skin.LoadSkin(kSkinsSource + u'/' + case_.file);
         QVERIFY2(skin.isLoaded(), qPrintable(case_.file));
+        skin.ApplySkin(&window);
         skin.SetHue(case_.hue);
-        const Look shown = *skin.shownLook();
+        QVERIFY(Skin::lookFor(&window));
+        const Look shown = *Skin::lookFor(&window);
         for (const TextPair &pair : textPairs(shown)) {
             const QString name = QLatin1String(pair.name);
             if (!order.contains(name))
