@@ -328,7 +328,10 @@ void Skin::show()
         for (int kind = 0; kind <= int(Kind::Label); ++kind)
             m_palettes.append(rolesOf(Kind(kind), *m_drawn, window));
         // The style goes in with the first skin; until then the program keeps its plain style.
-        SkinStyle::install();
+        SkinStyle::install({&Skin::lookFor, [](QWidget *widget) {
+                                if (Skin *skin = skinFor(widget))
+                                    skin->dress(widget);
+                            }});
     }
     shownOrder().removeAll(QPointer<Skin>(this));
     shownOrder().append(this);
@@ -380,7 +383,7 @@ void Skin::dress(QWidget *widget)
     if ((kind == Kind::Window || kind == Kind::Client) && !plain.marked) {
         // The skin's window background is laid under these by the filter below.
         plain.marked = true;
-        widget->setProperty(kind == Kind::Window ? SkinFile::kWindowProperty : SkinFile::kClientProperty, true);
+        widget->setProperty(kind == Kind::Window ? kWindowProperty : kClientProperty, true);
         widget->installEventFilter(this);
     }
     if (kind != Kind::Label) {

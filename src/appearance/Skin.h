@@ -57,6 +57,11 @@ public:
     QString loadError() const { return m_loadError; }
     QWidget *window() const { return m_window; }
 
+    // Marks on the widgets that carry a skin's window background (a window, a
+    // main window's central widget, a dialog): the engine lays its fill there.
+    static constexpr char kWindowProperty[] = "skinWindow";
+    static constexpr char kClientProperty[] = "skinClient";
+
     // Where a skin path leads: the file found, or an empty text.
     static QString resolvePath(const QString &path, const QString &programFolder);
 
