@@ -14,11 +14,13 @@ class QWidget;
 // The skin engine: one instance per window (named "Skin1"), with three
 // operations: load a skin file, apply the loaded skin to a window, set a hue.
 //
-// A skin is drawn by the program's style (SkinStyle, one for the whole
-// application) together with palettes: the style asks which skin owns the
-// window a widget is in and paints frames, buttons, boxes, lists, the scroll
-// bar and the menus from that skin's colours and gradients; the palettes carry
-// the text and background colours. The dialogs a window opens (message boxes,
+// The engine owns the windows. A skin is drawn by the program's style
+// (SkinStyle, one for the whole application) together with palettes: the
+// engine installs the style with a lookup (lookFor) that hands it the look of
+// the skin that owns a widget's window, completed in every role from the plain
+// look (SkinRules), and the style paints frames, buttons, boxes, lists, scroll
+// bars and menus from it; the palettes the engine gives carry the text and
+// background colours, disabled text among them. The dialogs a window opens (message boxes,
 // the Open Skin dialog, its menus and lists) take the skin of that window; a
 // window that is nobody's (the About box) takes the skin shown last.
 //
