@@ -117,7 +117,8 @@ done
 program=$work/root/usr/lib/tarnivo/tarnivo
 grep -q 'or[q]* *\$0x0,(%rsp)' <<<"$(objdump -d --no-show-raw-insn "$program")" ||
     fail "$program probes no large stack frame: no stack clash protection"
-hardening-check "$program" | grep -q 'Position Independent Executable: yes' || fail "$program is not PIE"
+grep -q 'Position Independent Executable: yes' <<<"$(hardening-check "$program" || true)" ||
+    fail "$program is not a position independent executable"
 commands=$(grep -c '"command":' "$build/compile_commands.json")
 [ "$commands" -gt 0 ] || fail "no compile command in $build/compile_commands.json"
 for flag in -D_FORTIFY_SOURCE=2 -O2 -fstack-protector-strong -fstack-clash-protection -fcf-protection \
@@ -134,7 +135,7 @@ sleep 1 # a build that stamped the time it ran would now differ
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/again" >"$work/cpack-again.log" 2>&1 ||
     { cat "$work/cpack-again.log" >&2; fail "the second cpack"; }
 cmp "$deb" "$work"/again/tarnivo_*.deb || fail "two builds of the package differ"
-newer=$(find "$work/root" -newermt "@$epoch" -printf '%P\n')
+newer=$(find "$work/root" -mindepth 1 -newermt "@$epoch" -printf '%P\n')
 [ -z "$newer" ] || fail "files newer than the last commit: $newer"
 # The control archive's files, which CPack writes as it packs.
 dpkg-deb --ctrl-tarfile "$deb" | tar -tv --full-time --utc >"$work/control-members"
