@@ -142,7 +142,7 @@ void scrollBar(QWidget *w, QPainter *p, QStyle::State flags, State state, Qt::Or
         o.state |= QStyle::State_Horizontal;
         o.rect = w->rect().adjusted(4, 8, -4, -8);
     } else {
-        o.rect = QRect(w->width() / 2 - 8, 1, 17, w->height() - 2);
+        o.rect = QRect(0, 0, 17, w->height()); // the style places the parts from the top left corner
     }
     o.minimum = 0;
     o.maximum = 100;

@@ -268,8 +268,7 @@ std::optional<Look> Skin::shownLook() const
 {
     if (!m_look)
         return std::nullopt;
-    // Turned first, so that every role the skin leaves out shows the plain look's own colour.
-    return SkinRules::completed(SkinFile::rotated(*m_look, m_hue));
+    return SkinFile::rotated(*m_look, m_hue);
 }
 
 void Skin::ApplySkin(QWidget *window)
@@ -317,7 +316,11 @@ const Look *Skin::lookFor(const QWidget *widget)
 
 void Skin::show()
 {
-    m_drawn = shownLook();
+    // Turned first, so that every role the skin leaves out shows the plain look's own colour.
+    if (const auto shown = shownLook())
+        m_drawn = SkinRules::completed(*shown);
+    else
+        m_drawn.reset();
     m_palettes.clear();
     if (m_drawn) {
         // Each kind's palette once, for all the widgets of that kind.
@@ -325,7 +328,10 @@ void Skin::show()
         for (int kind = 0; kind <= int(Kind::Label); ++kind)
             m_palettes.append(rolesOf(Kind(kind), *m_drawn, window));
         // The style goes in with the first skin; until then the program keeps its plain style.
-        SkinStyle::install();
+        SkinStyle::install({&Skin::lookFor, [](QWidget *widget) {
+                                if (Skin *skin = skinFor(widget))
+                                    skin->dress(widget);
+                            }});
     }
     shownOrder().removeAll(QPointer<Skin>(this));
     shownOrder().append(this);
@@ -377,7 +383,7 @@ void Skin::dress(QWidget *widget)
     if ((kind == Kind::Window || kind == Kind::Client) && !plain.marked) {
         // The skin's window background is laid under these by the filter below.
         plain.marked = true;
-        widget->setProperty(kind == Kind::Window ? SkinFile::kWindowProperty : SkinFile::kClientProperty, true);
+        widget->setProperty(kind == Kind::Window ? kWindowProperty : kClientProperty, true);
         widget->installEventFilter(this);
     }
     if (kind != Kind::Label) {

@@ -14,11 +14,13 @@ class QWidget;
 // The skin engine: one instance per window (named "Skin1"), with three
 // operations: load a skin file, apply the loaded skin to a window, set a hue.
 //
-// A skin is drawn by the program's style (SkinStyle, one for the whole
-// application) together with palettes: the style asks which skin owns the
-// window a widget is in and paints frames, buttons, boxes, lists, the scroll
-// bar and the menus from that skin's colours and gradients; the palettes carry
-// the text and background colours. The dialogs a window opens (message boxes,
+// The engine owns the windows. A skin is drawn by the program's style
+// (SkinStyle, one for the whole application) together with palettes: the
+// engine installs the style with a lookup (lookFor) that hands it the look of
+// the skin that owns a widget's window, completed in every role from the plain
+// look (SkinRules), and the style paints frames, buttons, boxes, lists, scroll
+// bars and menus from it; the palettes the engine gives carry the text and
+// background colours, disabled text among them. The dialogs a window opens (message boxes,
 // the Open Skin dialog, its menus and lists) take the skin of that window; a
 // window that is nobody's (the About box) takes the skin shown last.
 //
@@ -57,6 +59,11 @@ public:
     QString loadError() const { return m_loadError; }
     QWidget *window() const { return m_window; }
 
+    // Marks on the widgets that carry a skin's window background (a window, a
+    // main window's central widget, a dialog): the engine lays its fill there.
+    static constexpr char kWindowProperty[] = "skinWindow";
+    static constexpr char kClientProperty[] = "skinClient";
+
     // Where a skin path leads: the file found, or an empty text.
     static QString resolvePath(const QString &path, const QString &programFolder);
 
@@ -64,7 +71,8 @@ public:
     // window that opened it; for a window nobody opened, the skin shown last.
     // Null when there is none: the widget keeps its plain look.
     static Skin *skinFor(const QWidget *widget);
-    // What skinFor(widget) shows, or null for the plain look.
+    // What skinFor(widget) shows, every role filled in (SkinRules::completed),
+    // or null for the plain look.
     static const SkinFile::Look *lookFor(const QWidget *widget);
     // Gives widget the palette (and, for a skinned label, the font) its kind
     // takes under this skin, or its plain ones back when no skin is loaded.
@@ -85,7 +93,8 @@ private:
     void paintBackground(QWidget *widget);
 
     std::optional<SkinFile::Look> m_look;
-    std::optional<SkinFile::Look> m_drawn; // what the window shows: m_look in the hue, as last applied
+    std::optional<SkinFile::Look> m_drawn; // what the window shows: m_look in the hue, as last applied,
+                                           // with the plain look in every role it leaves out
     QList<QPalette> m_palettes;            // for m_drawn, by kind of widget
     int m_hue = 0;
     QString m_programFolder;

@@ -105,11 +105,6 @@ double relativeLuminance(const QColor &colour);
 // The look with every colour turned by the given degrees.
 Look rotated(const Look &look, int degrees);
 
-// Marks on the widgets that carry a skin's window background (a window, a
-// main window's central widget, a dialog): the skin paints its gradient there.
-inline constexpr char kWindowProperty[] = "skinWindow";
-inline constexpr char kClientProperty[] = "skinClient";
-
 // base with the roles the look gives (window, text, base, button, highlight and
 // the shades a style derives from the button colour).
 QPalette palette(const Look &look, const QPalette &base);

@@ -1,6 +1,5 @@
 #include "appearance/SkinStyle.h"
 
-#include "appearance/Skin.h"
 #include "appearance/SkinFile.h"
 #include "appearance/SkinRules.h"
 
@@ -263,18 +262,18 @@ bool editShaped(const Look &l)
 
 } // namespace
 
-SkinStyle::SkinStyle(QStyle *plain) : QProxyStyle(plain)
+SkinStyle::SkinStyle(QStyle *plain, Lookup lookup) : QProxyStyle(plain), m_lookup(std::move(lookup))
 {
     setObjectName(QStringLiteral("SkinStyle"));
 }
 
-SkinStyle *SkinStyle::install()
+SkinStyle *SkinStyle::install(Lookup lookup)
 {
     if (auto *installed = qobject_cast<SkinStyle *>(QApplication::style()))
         return installed;
     // The proxy owns its base: it gets an instance of its own of the plain style.
     QStyle *plain = QStyleFactory::create(QApplication::style()->name());
-    auto *style = new SkinStyle(plain ? plain : QStyleFactory::create(QStringLiteral("Fusion")));
+    auto *style = new SkinStyle(plain ? plain : QStyleFactory::create(QStringLiteral("Fusion")), std::move(lookup));
     QApplication::setStyle(style);
     return style;
 }
@@ -294,7 +293,7 @@ QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
                                   const QWidget *widget) const
 {
     // Menu bar items with room round their text, as the program's menus always had.
-    if (type == CT_MenuBarItem && Skin::lookFor(widget))
+    if (type == CT_MenuBarItem && lookFor(widget))
         return QSize(size.width() + kMenuBarItemPadding, QProxyStyle::sizeFromContents(type, option, size, widget).height());
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
@@ -303,7 +302,7 @@ bool SkinStyle::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint) {
         if (auto *bar = qobject_cast<QMenuBar *>(watched)) {
-            if (const Look *look = Skin::lookFor(bar)) {
+            if (const Look *look = lookFor(bar)) {
                 // The whole bar in one fill, its bottom line in one stroke.
                 QPainter painter(bar);
                 const QRect r = bar->rect();
@@ -329,15 +328,14 @@ void SkinStyle::polish(QWidget *widget)
     if (qobject_cast<QMenuBar *>(widget))
         widget->installEventFilter(this);
     // A dialog, menu or list shown for the first time takes the skin of its window.
-    if (Skin *skin = Skin::skinFor(widget))
-        skin->dress(widget);
+    m_lookup.polished(widget);
 }
 
 int SkinStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                          QStyleHintReturn *returnData) const
 {
     // Disabled text is drawn fainter, once: an etched copy under it only blurs it.
-    if (hint == SH_EtchDisabledText && Skin::lookFor(widget))
+    if (hint == SH_EtchDisabledText && lookFor(widget))
         return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
@@ -345,10 +343,10 @@ int SkinStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidg
 int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
     // Room for the skin's border round an open menu.
-    if (metric == PM_MenuPanelWidth && Skin::lookFor(widget))
+    if (metric == PM_MenuPanelWidth && lookFor(widget))
         return 1;
     // Items side by side: the room round their texts makes the gap.
-    if (metric == PM_MenuBarItemSpacing && Skin::lookFor(widget))
+    if (metric == PM_MenuBarItemSpacing && lookFor(widget))
         return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
@@ -356,7 +354,7 @@ int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
 void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                               const QWidget *widget) const
 {
-    const Look *look = Skin::lookFor(widget);
+    const Look *look = lookFor(widget);
     if (!look)
         return QProxyStyle::drawPrimitive(element, option, painter, widget);
     const Look &l = *look;
@@ -416,7 +414,7 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
 void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                             const QWidget *widget) const
 {
-    const Look *look = Skin::lookFor(widget);
+    const Look *look = lookFor(widget);
     if (!look)
         return QProxyStyle::drawControl(element, option, painter, widget);
     const Look &l = *look;
@@ -498,7 +496,7 @@ bool SkinStyle::drawMenuBarItem(const Look &l, const QStyleOption *option, QPain
 void SkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                                    const QWidget *widget) const
 {
-    if (const Look *look = Skin::lookFor(widget)) {
+    if (const Look *look = lookFor(widget)) {
         switch (control) {
         case CC_GroupBox:
             if (drawGroupBox(*look, option, painter))

@@ -2,24 +2,39 @@
 
 #include <QProxyStyle>
 
+#include <functional>
+
+class QWidget;
+
 namespace SkinFile {
 struct Look;
 struct Paint;
 } // namespace SkinFile
 
 // The program's style once a skin has been shown: the plain style it replaces,
-// with frames, buttons, text boxes, drop-down lists, the vertical scroll bar
-// and the menu bar painted from the colours and gradients of the skin that
-// owns the widget's window (Skin::lookFor). Widgets of a window without a skin
-// are drawn by the plain style untouched. Text colours come from the palettes
-// the skin gives its windows (Skin::dress).
+// with frames, buttons, text boxes, drop-down lists, scroll bars and the menus
+// painted from the look it is handed for the widget's window, every state
+// shown (the focus ring, the default button's mark, fainter disabled text).
+// Widgets for which it is handed no look are drawn by the plain style
+// untouched. Text colours come from the palettes the engine gives its windows.
+//
+// The style knows nothing of the engine: it asks its lookup which look a
+// widget takes, and tells it of every widget it polishes.
 class SkinStyle : public QProxyStyle
 {
     Q_OBJECT
 public:
+    struct Lookup
+    {
+        // The look a widget is drawn in, completed in every role; null for the plain look.
+        std::function<const SkinFile::Look *(const QWidget *)> lookFor;
+        // A widget shown for the first time (a dialog, a menu, a list).
+        std::function<void(QWidget *)> polished;
+    };
+
     // Puts the style in place for the whole application the first time it is
     // asked for, over a fresh instance of the style the application had.
-    static SkinStyle *install();
+    static SkinStyle *install(Lookup lookup);
 
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
@@ -46,7 +61,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit SkinStyle(QStyle *plain);
+    SkinStyle(QStyle *plain, Lookup lookup);
+
+    const SkinFile::Look *lookFor(const QWidget *widget) const { return m_lookup.lookFor(widget); }
 
     bool drawGroupBox(const SkinFile::Look &look, const QStyleOptionComplex *option, QPainter *painter) const;
     bool drawComboBox(const SkinFile::Look &look, const QStyleOptionComplex *option, QPainter *painter,
@@ -55,4 +72,6 @@ private:
                        const QWidget *widget) const;
     bool drawMenuBarItem(const SkinFile::Look &look, const QStyleOption *option, QPainter *painter,
                          const QWidget *widget) const;
+
+    Lookup m_lookup;
 };

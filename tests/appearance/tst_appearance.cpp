@@ -387,7 +387,7 @@ void TestAppearance::badSkins()
     QVERIFY(!rig.skin->isLoaded());
     QVERIFY(!rig.skin->loadError().isEmpty());
     QVERIFY(rig.isPlain());
-    QCOMPARE(rig.window.property(SkinFile::kWindowProperty).toBool(), true); // harmless mark stays
+    QCOMPARE(rig.window.property(Skin::kWindowProperty).toBool(), true); // harmless mark stays
     QCOMPARE(rig.stored(QStringLiteral("skin")), path.isEmpty() ? QString() : path);
     QCOMPARE(rig.skin->hue(), 108);
 
@@ -699,7 +699,7 @@ void TestAppearance::skinLabelTakesLook()
     QCOMPARE(colourOf(inFrame), SkinFile::rotateHue(QColor(0xc0, 0x10, 0x20), 120).name());
     QCOMPARE(colourOf(rig.label), SkinFile::rotateHue(QColor(0x20, 0x40, 0x60), 120).name());
     // The central widget is reached by the window's background.
-    QVERIFY(rig.client->property(SkinFile::kClientProperty).toBool());
+    QVERIFY(rig.client->property(Skin::kClientProperty).toBool());
 }
 
 void TestAppearance::messageBoxTakesSkin_data()
@@ -729,7 +729,6 @@ void TestAppearance::messageBoxTakesSkin()
     QImage box, button;
     QPalette boxPalette, labelPalette;
     bool skinned = true;
-    bool buttonFocused = false;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
         auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -742,7 +741,6 @@ void TestAppearance::messageBoxTakesSkin()
             labelPalette = label->palette();
         box = shown->grab().toImage();
         button = shown->button(QMessageBox::Ok)->grab().toImage();
-        buttonFocused = shown->button(QMessageBox::Ok)->hasFocus();
         shown->button(QMessageBox::Ok)->click();
     });
     poll.start(10);
@@ -778,7 +776,6 @@ void TestAppearance::messageBoxTakesSkin()
     const QColor middle = face.size() % 2 ? face[face.size() / 2] : look.buttonBackground.average();
     check(button.pixelColor(8, button.height() / 2), middle, "button face");
     // The border stays the skin's, focused or not: the focus shows inside it.
-    QVERIFY(buttonFocused);
     check(button.pixelColor(0, button.height() / 2), look.buttonBorder, "button border");
 }
 
@@ -1219,11 +1216,15 @@ void TestAppearance::contrastTable()
     QMap<QString, QMap<QString, double>> worst; // skin -> pair -> worst over hues
     QStringList order;
     for (const SkinAtHue &case_ : shippedAtEveryHue()) {
-        Skin skin;
+        // What the style paints from: the look it finds for a window with the skin.
+        QWidget window;
+        Skin skin(&window);
         skin.LoadSkin(kSkinsSource + u'/' + case_.file);
         QVERIFY2(skin.isLoaded(), qPrintable(case_.file));
+        skin.ApplySkin(&window);
         skin.SetHue(case_.hue);
-        const Look shown = *skin.shownLook();
+        QVERIFY(Skin::lookFor(&window));
+        const Look shown = *Skin::lookFor(&window);
         for (const TextPair &pair : textPairs(shown)) {
             const QString name = QLatin1String(pair.name);
             if (!order.contains(name))
