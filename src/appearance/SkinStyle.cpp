@@ -181,6 +181,8 @@ Marks marksFor(const QStyleOption *option, const QColor &wish, const QColor &bor
                bool isDefault)
 {
     Marks marks;
+    if (!isDefault && !(option->state & QStyle::State_HasFocus))
+        return marks;
     const QList<QColor> under = SkinRules::colours(fill);
     if (isDefault)
         marks.mark = SkinRules::standOut(border, under);
