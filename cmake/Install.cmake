@@ -102,8 +102,9 @@ The sheet can be exported as a text price list or as a Word document
 (through LibreOffice Writer); a small browser window opens hardware
 price sites, and twelve window skins and a colour hue change the
 look.")
-# The libraries the executable and its modules link come from dpkg-shlibdeps, run by DebianStage.cmake,
-# which also takes the .comment sections out of the packaged binaries. Added by hand: the CJK font
+# The libraries the executable and its modules link come from dpkg-shlibdeps, run by DebianStage.cmake
+# (the office module's only recommended), which also takes the .comment sections out of the packaged
+# binaries and clamps the package's times to the last commit's. Added by hand: the CJK font
 # the interface is drawn with; the office the Word export drives, which is optional (without it the
 # export says that no office is installed); and Qt's own translations, for the buttons of the
 # message boxes and the file dialog in the user's language. Without them those stay in English and
@@ -111,6 +112,7 @@ look.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianStage.cmake)
 set(CPACK_TARNIVO_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_TARNIVO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer, qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -8,11 +8,14 @@
 //   degrees give the skin's own colours back;
 // - every palette the engine gives a widget holds valid colours in every role,
 //   and every brush it paints a fill with (one colour or a gradient) is made of
-//   valid colours.
+//   valid colours; the look shown is the file's, turned, with the plain look
+//   under whatever it leaves out, and the colours the style works out from it
+//   (focus ring, disabled text) are valid.
 // A hang shows as libFuzzer's time-out.
 #include "appearance/Skin.h"
 #include "appearance/SkinFile.h"
 #include "appearance/SkinLabel.h"
+#include "appearance/SkinRules.h"
 #include "appearance/SkinStyle.h"
 
 #include <QApplication>
@@ -156,6 +159,35 @@ void checkTurned(const SkinFile::Look &look, const SkinFile::Look &turned)
         fail("turning changed something other than colours");
 }
 
+// What the style paints a shown look with: every colour role set and valid, and the colours it
+// works out from them (the focus ring, disabled text) valid too.
+void checkShown(const SkinFile::Look &l)
+{
+    for (const QColor &colour : coloursOf(l))
+        checkColour(colour, "the shown look has an invalid or unset colour");
+    for (const SkinFile::Paint *paint : paintsOf(l))
+        checkBrush(SkinStyle::brush(*paint, QRect(0, 0, 80, 20)), "a shown fill's brush holds an invalid colour");
+    const struct
+    {
+        QColor text;
+        const SkinFile::Paint &under;
+    } pairs[] = {{l.buttonText, l.buttonBackground}, {l.editText, l.editBackground},
+                 {l.windowText, l.windowBackground}, {l.menuText, l.menuBackground},
+                 {l.labelText, l.frameBackground}};
+    for (const auto &pair : pairs) {
+        const QList<QColor> backgrounds = SkinRules::colours(pair.under);
+        for (const QColor &c : backgrounds)
+            checkColour(c, "a fill's colours hold an invalid one");
+        checkColour(SkinRules::faded(pair.text, backgrounds), "disabled text has an invalid colour");
+        checkColour(SkinRules::standOut(l.editFocus, backgrounds), "the focus ring has an invalid colour");
+        for (const QColor &c : backgrounds) {
+            const double ratio = SkinRules::contrast(pair.text, c);
+            if (!(ratio >= 1.0 && ratio <= 21.0 + 1e-9))
+                fail("a contrast ratio outside 1 .. 21");
+        }
+    }
+}
+
 } // namespace
 
 // Fontconfig keeps the font patterns Qt asks it for in caches it never frees.
@@ -218,8 +250,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s.skin->SetHue(hue);
     if (s.skin->isLoaded()) {
         const std::optional<SkinFile::Look> shown = s.skin->shownLook();
-        if (!shown || *shown != SkinFile::rotated(*result.look, hue))
-            fail("the engine shows another look than the file's in the hue");
+        if (!shown || *shown != SkinRules::completed(SkinFile::rotated(*result.look, hue)))
+            fail("the engine shows another look than the file's in the hue, completed by the plain look");
+        checkShown(*shown);
     }
     QList<QWidget *> widgets = s.window->findChildren<QWidget *>();
     widgets.append(s.window.get());

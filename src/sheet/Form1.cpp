@@ -12,6 +12,7 @@
 #include "export/WordExport.h"
 #include "web/WebWindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QAbstractItemView>
 #include <QScrollBar>
 
 // Resources of a static library must be registered by hand.
@@ -206,7 +206,8 @@ void Form1::buildSheet()
         const int k = row.inMainFrame() ? row.position : row.position - 13;
         const int top = 480 + 360 * (k - 1);
         const size_t i = size_t(row.position - 1);
-        makeLabel(frames[f], row.labelName(), QString::fromUtf16(row.label), Ui::twipsRect(120, top, row.labelWidth, 255));
+        makeLabel(frames[f], row.labelName(), QString::fromUtf16(row.label),
+                  Ui::twipsRect(120, top, row.labelWidth, 255));
         m_models[i] = makeCombo(frames[f], row.modelListName(), Ui::twipsRect(modelLeft[f], top, 2775, 300), this);
         m_prices[i] = makeTextBox(frames[f], row.priceBoxName(), Ui::twipsRect(priceLeft[f], top, 975, 270));
         // A screen reader names each box by its row and column.
@@ -217,7 +218,8 @@ void Form1::buildSheet()
         chain(m_prices[i]);
     }
 
-    QGroupBox *frame3 = makeFrame(client, QStringLiteral("Frame3"), QStringLiteral("总价"), Ui::twipsRect(120, 5520, 3135, 1935));
+    QGroupBox *frame3 =
+        makeFrame(client, QStringLiteral("Frame3"), QStringLiteral("总价"), Ui::twipsRect(120, 5520, 3135, 1935));
     SkinLabel *quantityLabel =
         makeLabel(frame3, QStringLiteral("SkinLabel29"), QStringLiteral("数量"), Ui::twipsRect(240, 360, 855, 255));
     m_quantity = makeTextBox(frame3, QStringLiteral("Text1"), Ui::twipsRect(1200, 360, 1335, 270));
@@ -226,16 +228,16 @@ void Form1::buildSheet()
     makeLabel(frame3, QStringLiteral("SkinLabel32"), QStringLiteral("套"), Ui::twipsRect(2640, 360, 375, 255));
     SkinLabel *discountLabel =
         makeLabel(frame3, QStringLiteral("SkinLabel30"), QStringLiteral("折扣"), Ui::twipsRect(240, 840, 735, 255));
-    m_discount = makeCombo(frame3, QStringLiteral("Combo1"), Ui::twipsRect(1200, 840, 1335, 300), this,
-                           ListWidth::AsBox);
+    m_discount =
+        makeCombo(frame3, QStringLiteral("Combo1"), Ui::twipsRect(1200, 840, 1335, 300), this, ListWidth::AsBox);
     m_discount->addItems({"10", "9", "8", "7", "6", "5"});
     m_discount->setEditText(SheetTexts::kDiscountStart);
     nameForScreenReaders(m_discount, discountLabel->caption());
     setTextColour(m_discount, Ui::bgrColor(0x00FF0000));
     setTextColour(m_discount->lineEdit(), Ui::bgrColor(0x00FF0000));
     makeLabel(frame3, QStringLiteral("SkinLabel33"), QStringLiteral("折"), Ui::twipsRect(2640, 840, 375, 255));
-    SkinLabel *totalLabel =
-        makeLabel(frame3, QStringLiteral("SkinLabel31"), QStringLiteral("总体价格"), Ui::twipsRect(120, 1320, 975, 255));
+    SkinLabel *totalLabel = makeLabel(frame3, QStringLiteral("SkinLabel31"), QStringLiteral("总体价格"),
+                                      Ui::twipsRect(120, 1320, 975, 255));
     m_total = makeTextBox(frame3, QStringLiteral("Text28"), Ui::twipsRect(1200, 1320, 1335, 315), false);
     nameForScreenReaders(m_total, totalLabel->caption());
     setTextColour(m_total, Ui::bgrColor(0x008080FF));
@@ -244,10 +246,10 @@ void Form1::buildSheet()
     chain(m_discount);
     chain(m_total);
 
-    QGroupBox *frame4 =
-        makeFrame(client, QStringLiteral("Frame4"), QStringLiteral("给您的建议"), Ui::twipsRect(3360, 5520, 4455, 1935));
-    m_classAdvice = makeLabel(frame4, QStringLiteral("Label31"), SheetTexts::kClassAdviceStart,
-                              Ui::twipsRect(120, 480, 4095, 615));
+    QGroupBox *frame4 = makeFrame(client, QStringLiteral("Frame4"), QStringLiteral("给您的建议"),
+                                  Ui::twipsRect(3360, 5520, 4455, 1935));
+    m_classAdvice =
+        makeLabel(frame4, QStringLiteral("Label31"), SheetTexts::kClassAdviceStart, Ui::twipsRect(120, 480, 4095, 615));
     m_balanceAdvice = makeLabel(frame4, QStringLiteral("Label35"), SheetTexts::kBalanceAdviceStart,
                                 Ui::twipsRect(120, 1200, 4095, 615));
 
@@ -339,7 +341,8 @@ void Form1::buildMenus()
              [this, path] { runCommand([&] { m_appearance->SelectSkin(path); }); });
     }
     separator(skins, "line2");
-    item(skins, "otherskins", QStringLiteral("其它皮肤"), {}, [this] { runCommand([&] { m_appearance->OtherSkins(); }); });
+    item(skins, "otherskins", QStringLiteral("其它皮肤"), {},
+         [this] { runCommand([&] { m_appearance->OtherSkins(); }); });
 
     QMenu *color = menu("color", u"主题颜色(&C)");
     for (int k = 0; k < int(kMenuHues.size()); ++k) {

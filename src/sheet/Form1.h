@@ -69,9 +69,9 @@ private:
 
     std::array<QComboBox *, kCategoryCount> m_models{};
     std::array<QLineEdit *, kCategoryCount> m_prices{};
-    QLineEdit *m_quantity = nullptr;  // Text1
-    QComboBox *m_discount = nullptr;  // Combo1
-    QLineEdit *m_total = nullptr;     // Text28
+    QLineEdit *m_quantity = nullptr;      // Text1
+    QComboBox *m_discount = nullptr;      // Combo1
+    QLineEdit *m_total = nullptr;         // Text28
     SkinLabel *m_classAdvice = nullptr;   // Label31
     SkinLabel *m_balanceAdvice = nullptr; // Label35
     QScrollBar *m_hueScroll = nullptr;    // VScroll1

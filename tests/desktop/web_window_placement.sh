@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web window under a window manager: it opens centred on the screen with its frame, and its
 # browser takes the size the resize rule gives for the window's outer size (frame and title bar
-# included) from the first show on, and again after the user resizes it.
+# included) from the first show on, and again after the user resizes it. What ends a page, or what
+# is typed to end the browser, leaves the program and its main window working.
 # Arguments: <staged program folder> <window probe module>
 source "$(dirname "$0")/desktop.sh"
 probe=$2
@@ -60,5 +61,48 @@ browser_follows_rule "$web"
 step "after the user resizes the window too"
 xdotool windowsize --sync "$web" 900 600
 browser_follows_rule "$web"
+
+# main_window_responds <when>: the program runs, and its main window answers a key: Ctrl+A shows the
+# About box, which closes again.
+main_window_responds()
+{
+    local about
+    program_ended && fail "the program ended $1"
+    press ctrl+a
+    about=$(wait_window '^TarnivoV2\.1$' 15 "$FORM1") || fail "the main window did not answer Ctrl+A $1"
+    close_window "$about"
+}
+
+# The page processes of the program's browser: Chromium forks them from the zygote the program starts
+# (the one not marked --no-zygote-sandbox), keeping its command line.
+page_processes()
+{
+    local zygote
+    for zygote in $(pgrep -P "$program_pid" -f -- '--type=zygote' || true); do
+        tr '\0' ' ' <"/proc/$zygote/cmdline" | grep -q -- '--no-zygote-sandbox' && continue
+        pgrep -P "$zygote" || true
+    done
+}
+
+step "addresses that would end the browser, typed into the address box, leave the program working"
+for address in chrome://gpucrash chrome://inducebrowsercrashforrealz; do
+    xdotool windowactivate --sync "$web" key --clearmodifiers ctrl+l
+    xdotool type --delay 20 -- "$address"
+    xdotool key Return
+    sleep 2
+    main_window_responds "after $address was typed"
+    window_gone "$web" && fail "the web window went after $address was typed"
+done
+
+step "a page process killed leaves the program working"
+renderers=$(page_processes)
+[ -n "$renderers" ] || fail "no page process of the browser found"
+# shellcheck disable=SC2086
+kill -KILL $renderers
+sleep 2
+main_window_responds "after the page process was killed"
+window_gone "$web" && fail "the web window went with its page process"
+# A new page process shows our page in its place.
+wait_for 20 test -n "$(page_processes)" || fail "no page process came back to show the page"
 
 echo "PASS"

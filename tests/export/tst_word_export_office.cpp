@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -672,6 +673,15 @@ void TestWordExportOffice::hungOfficeIsEnded()
     };
     const qint64 otherChild = pidIn(childPid);
     QVERIFY(QFile::remove(QFile::decodeName(officePid)) && QFile::remove(QFile::decodeName(childPid)));
+    // Whatever happens below, nothing this test started outlives it.
+    const auto cleanup = qScopeGuard([&] {
+        for (const qint64 pid : {otherChild, pidIn(officePid), pidIn(childPid)}) {
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        }
+        other.kill();
+        other.waitForFinished();
+    });
 
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
@@ -692,9 +702,6 @@ void TestWordExportOffice::hungOfficeIsEnded()
     QTRY_VERIFY_WITH_TIMEOUT(isGone(child), 10000);
     QVERIFY(!isGone(other.processId()));
     QVERIFY(!isGone(otherChild));
-    other.kill();
-    ::kill(pid_t(otherChild), SIGKILL);
-    QVERIFY(other.waitForFinished());
 }
 
 QTEST_MAIN(TestWordExportOffice)

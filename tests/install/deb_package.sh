@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack in a scratch folder and checks it: control fields and
-# dependencies, no maintainer scripts, contents and ownership, the licence, hardened binaries, lintian
-# with no tag at warning level or above but initial-upload-closes-no-bugs, and the unpacked package
-# starting with the catalogue.
+# dependencies (none on any part of the office), no maintainer scripts, contents and ownership, the
+# licence, binaries hardened as Debian 12 hardens its own, a second build the same byte for byte with
+# every time the last commit's, lintian with no tag at warning level or above but
+# initial-upload-closes-no-bugs, and the unpacked package starting with the catalogue.
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
@@ -36,6 +37,15 @@ for package in libreoffice-writer qt6-translations-l10n; do
     [[ $depends != *$package* ]] || fail "$package must not be a hard dependency"
     [[ ", $recommends," == *", $package,"* ]] || fail "Recommends lacks $package: $recommends"
 done
+# The office module is loaded only for a Word export: the office's libraries are recommended, never
+# required, so that the program installs without any part of the office.
+office_packages='libreoffice|uno|(^|[ ,])ure([ ,(]|$)'
+if grep -Eq "$office_packages" <<<"$depends"; then
+    fail "Depends names a part of the office: $depends"
+fi
+if [ -f "$build/dist/libtarnivo_office.so" ]; then
+    [[ ", $recommends," == *", libuno-cppu3 "* ]] || fail "Recommends lacks the office module's libraries: $recommends"
+fi
 # The program's modules are private, loaded by path: nothing for ldconfig, no maintainer scripts.
 scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$' || true)
 [ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
@@ -82,24 +92,56 @@ diff <(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE") \
     fail "the MIT text in debian/copyright differs from LICENSE"
 
 step "hardened binaries"
-# Each ELF file of the package: a stack protector; lintian below checks relro, bind-now, PIE and
-# the .comment sections. The checked string and memory functions leave no trace in a binary whose
-# calls have no size known at compile time, so their flag is checked where the binaries were built.
+# Each ELF file of the package, as hardening-check sees it: a position independent executable, a
+# stack protector, read-only relocations bound at start. Two of its checks cannot pass on Debian 12
+# whatever the flags, so they are checked otherwise:
+# - control-flow protection: hardening-check wants the ELF note that marks every object linked in
+#   as built for it, and Debian 12's crt1.o and crti.o carry none, so no program linked here has the
+#   note (/usr/bin/ls has none either). The code itself is checked: its functions begin with the
+#   end-branch marker, endbr64.
+# - the checked string and memory functions leave no trace in a binary whose calls have no size
+#   known at compile time (see the lintian override), so their flag is checked where the binaries
+#   were built, with the other compile flags.
+# Stack clash protection is found by hardening-check only in a function with a frame of varying
+# size; the program's largest fixed frame (the in-place write of sys.ini) shows its probe loop.
 elf_files=()
 while IFS= read -r -d '' file; do
     [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' \n')" = 7f454c46 ] && elf_files+=("$file")
 done < <(find "$work/root" -type f -print0)
 [ ${#elf_files[@]} -ge 1 ] || fail "no ELF file in the package"
 for file in "${elf_files[@]}"; do
-    echo "${file#"$work/root"}"
-    grep -q ' UND __stack_chk_fail' <<<"$(readelf --dyn-syms -W "$file")" || fail "$file is built without a stack protector"
+    hardening-check --nofortify --nocfprotection "$file" || fail "$file is not hardened"
+    disassembly=$(objdump -d --no-show-raw-insn "$file")
+    grep -q 'endbr64' <<<"$disassembly" || fail "$file has no control-flow protection (no endbr64)"
 done
+program=$work/root/usr/lib/tarnivo/tarnivo
+grep -q 'or[q]* *\$0x0,(%rsp)' <<<"$(objdump -d --no-show-raw-insn "$program")" ||
+    fail "$program probes no large stack frame: no stack clash protection"
+grep -q 'Position Independent Executable: yes' <<<"$(hardening-check "$program" || true)" ||
+    fail "$program is not a position independent executable"
 commands=$(grep -c '"command":' "$build/compile_commands.json")
 [ "$commands" -gt 0 ] || fail "no compile command in $build/compile_commands.json"
-for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong; do
+for flag in -D_FORTIFY_SOURCE=2 -O2 -fstack-protector-strong -fstack-clash-protection -fcf-protection \
+    -Werror=format-security; do
     with=$(grep '"command":' "$build/compile_commands.json" | grep -c -- " $flag ")
     [ "$with" = "$commands" ] || fail "$with of $commands sources are compiled with $flag"
 done
+
+step "a second build is the same, its times the last commit's"
+epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null ||
+    dpkg-parsechangelog -l "$source_dir/packaging/debian/changelog" -STimestamp)
+[ -n "$epoch" ] || fail "the last commit's time cannot be read"
+sleep 1 # a build that stamped the time it ran would now differ
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/again" >"$work/cpack-again.log" 2>&1 ||
+    { cat "$work/cpack-again.log" >&2; fail "the second cpack"; }
+cmp "$deb" "$work"/again/tarnivo_*.deb || fail "two builds of the package differ"
+newer=$(find "$work/root" -mindepth 1 -newermt "@$epoch" -printf '%P\n')
+[ -z "$newer" ] || fail "files newer than the last commit: $newer"
+# The control archive's files, which CPack writes as it packs.
+dpkg-deb --ctrl-tarfile "$deb" | tar -tv --full-time --utc >"$work/control-members"
+while read -r _ _ _ day time _; do
+    [ "$(date -u -d "$day $time" +%s)" -le "$epoch" ] || fail "a control file is newer than the last commit: $day $time"
+done <"$work/control-members"
 
 step "lintian"
 # All it has to say, experimental and pedantic tags and overrides included, so that the overrides

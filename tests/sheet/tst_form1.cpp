@@ -265,23 +265,40 @@ void TestForm1::layout_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("twips");
-    QTest::newRow("Frame1") << "Frame1" << "client" << QRect(120, 120, 5295, 5295);
-    QTest::newRow("Frame2") << "Frame2" << "client" << QRect(5520, 120, 5655, 5295);
-    QTest::newRow("Frame3") << "Frame3" << "client" << QRect(120, 5520, 3135, 1935);
-    QTest::newRow("Frame4") << "Frame4" << "client" << QRect(3360, 5520, 4455, 1935);
-    QTest::newRow("row 1 label") << "SkinLabel3" << "Frame1" << QRect(120, 480, 855, 255);
-    QTest::newRow("row 1 model") << "Combo2" << "Frame1" << QRect(1200, 480, 2775, 300);
-    QTest::newRow("row 13 price") << "Text14" << "Frame1" << QRect(4080, 4800, 975, 270);
-    QTest::newRow("row 14 label") << "SkinLabel16" << "Frame2" << QRect(120, 480, 1335, 255);
-    QTest::newRow("row 26 model") << "Combo27" << "Frame2" << QRect(1560, 4800, 2775, 300);
-    QTest::newRow("row 23 label") << "SkinLabel25" << "Frame2" << QRect(120, 3720, 1215, 255);
-    QTest::newRow("quantity") << "Text1" << "Frame3" << QRect(1200, 360, 1335, 270);
-    QTest::newRow("discount") << "Combo1" << "Frame3" << QRect(1200, 840, 1335, 300);
-    QTest::newRow("total") << "Text28" << "Frame3" << QRect(1200, 1320, 1335, 315);
-    QTest::newRow("advice") << "Label35" << "Frame4" << QRect(120, 1200, 4095, 615);
-    QTest::newRow("calculate") << "Command1" << "client" << QRect(8160, 5640, 1215, 855);
-    QTest::newRow("exit") << "Command5" << "client" << QRect(9480, 7080, 1695, 375);
-    QTest::newRow("scroll") << "VScroll1" << "client" << QRect(7920, 5640, 135, 1815);
+    QTest::newRow("Frame1") << "Frame1"
+                            << "client" << QRect(120, 120, 5295, 5295);
+    QTest::newRow("Frame2") << "Frame2"
+                            << "client" << QRect(5520, 120, 5655, 5295);
+    QTest::newRow("Frame3") << "Frame3"
+                            << "client" << QRect(120, 5520, 3135, 1935);
+    QTest::newRow("Frame4") << "Frame4"
+                            << "client" << QRect(3360, 5520, 4455, 1935);
+    QTest::newRow("row 1 label") << "SkinLabel3"
+                                 << "Frame1" << QRect(120, 480, 855, 255);
+    QTest::newRow("row 1 model") << "Combo2"
+                                 << "Frame1" << QRect(1200, 480, 2775, 300);
+    QTest::newRow("row 13 price") << "Text14"
+                                  << "Frame1" << QRect(4080, 4800, 975, 270);
+    QTest::newRow("row 14 label") << "SkinLabel16"
+                                  << "Frame2" << QRect(120, 480, 1335, 255);
+    QTest::newRow("row 26 model") << "Combo27"
+                                  << "Frame2" << QRect(1560, 4800, 2775, 300);
+    QTest::newRow("row 23 label") << "SkinLabel25"
+                                  << "Frame2" << QRect(120, 3720, 1215, 255);
+    QTest::newRow("quantity") << "Text1"
+                              << "Frame3" << QRect(1200, 360, 1335, 270);
+    QTest::newRow("discount") << "Combo1"
+                              << "Frame3" << QRect(1200, 840, 1335, 300);
+    QTest::newRow("total") << "Text28"
+                           << "Frame3" << QRect(1200, 1320, 1335, 315);
+    QTest::newRow("advice") << "Label35"
+                            << "Frame4" << QRect(120, 1200, 4095, 615);
+    QTest::newRow("calculate") << "Command1"
+                               << "client" << QRect(8160, 5640, 1215, 855);
+    QTest::newRow("exit") << "Command5"
+                          << "client" << QRect(9480, 7080, 1695, 375);
+    QTest::newRow("scroll") << "VScroll1"
+                            << "client" << QRect(7920, 5640, 135, 1815);
 }
 
 void TestForm1::layout()
@@ -313,8 +330,8 @@ void TestForm1::menus()
     QStringList titles;
     for (QAction *menu : w.menuBar()->actions())
         titles << menu->objectName() + ":" + menu->text();
-    QCOMPARE(titles, QStringList({"cz:操作(&D)", "dc:导出(&O)", "skins:更换皮肤(&S)", "color:主题颜色(&C)",
-                                  "help:帮助(&H)"}));
+    QCOMPARE(titles,
+             QStringList({"cz:操作(&D)", "dc:导出(&O)", "skins:更换皮肤(&S)", "color:主题颜色(&C)", "help:帮助(&H)"}));
     auto items = [&](const QString &menu) {
         QStringList out;
         for (QAction *a : w.findChild<QMenu *>(menu)->actions())
@@ -327,8 +344,8 @@ void TestForm1::menus()
     QCOMPARE(items("help"), QStringList({"about:关于TarnivoV2.1:Ctrl+A"}));
     QCOMPARE(items("skins"),
              QStringList({"B_Studio:B_Studio", "chizh:chizh", "galaxy:galaxy", "green:green", "Mac:Mac", "Media:Media",
-                          "metallic:metallic", "Paper:Paper", "TopSecret:TopSecret", "Web_II:Web_II",
-                          "winaqua:winaqua", "Zhelezo:Zhelezo", "line2", "otherskins:其它皮肤"}));
+                          "metallic:metallic", "Paper:Paper", "TopSecret:TopSecret", "Web_II:Web_II", "winaqua:winaqua",
+                          "Zhelezo:Zhelezo", "line2", "otherskins:其它皮肤"}));
     const QStringList colours = items("color");
     QCOMPARE(colours.size(), 11);
     QCOMPARE(colours[0], QStringLiteral("c0:默认颜色"));
@@ -336,8 +353,7 @@ void TestForm1::menus()
     QCOMPARE(colours[10], QStringLiteral("c9:9#主题颜色"));
 
     // Fonts and colours the sheet asks for.
-    QCOMPARE(w.findChild<QPushButton *>("Command1")->font().family(),
-             Ui::installedFamily(QStringLiteral("幼圆")));
+    QCOMPARE(w.findChild<QPushButton *>("Command1")->font().family(), Ui::installedFamily(QStringLiteral("幼圆")));
     QCOMPARE(w.findChild<QPushButton *>("Command1")->font().pointSizeF(), 15.0);
     QCOMPARE(w.findChild<QLabel *>("SkinLabel3")->font().family(),
              Ui::installedFamily(QStringLiteral("MS Sans Serif")));
@@ -361,7 +377,7 @@ void TestForm1::calculateWritesSheet()
     MessageBoxAnswerer boxes;
     w.findChild<QPushButton *>("Command1")->click();
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(text(w, "Text28"), QStringLiteral("7200")); // 4000 × 2 × 0.9
+    QCOMPARE(text(w, "Text28"), QStringLiteral("7200"));                           // 4000 × 2 × 0.9
     QCOMPARE(caption(w, "Label31"), QStringLiteral("价位较低的电脑，适合办公。")); // 3600 a set
     QCOMPARE(caption(w, "Label35"), QStringLiteral("您的显卡太次了！发挥不出CPU的效能！"));
     QCOMPARE(w.calculationValues().TotalPrice, 7200);
@@ -375,12 +391,24 @@ void TestForm1::calculateFailuresKeepWhatStays_data()
     QTest::addColumn<QString>("total");
     QTest::addColumn<bool>("classChanged");
     QTest::addColumn<QString>("message");
-    QTest::newRow("quantity 0") << "Text1" << "0" << "0" << false << "除数为零";
-    QTest::newRow("cpu -1") << "Text2" << "-1" << "1000" << true << "除数为零";
-    QTest::newRow("memory letters") << "Text5" << "abc" << "old" << false << "“内存”";
-    QTest::newRow("blank price") << "Text27" << " " << "old" << false << "类型不匹配";
-    QTest::newRow("discount empty") << "Combo1" << "" << "old" << false << "“折扣”";
-    QTest::newRow("quantity huge") << "Text1" << "1e12" << "old" << false << "溢出";
+    QTest::newRow("quantity 0") << "Text1"
+                                << "0"
+                                << "0" << false << "除数为零";
+    QTest::newRow("cpu -1") << "Text2"
+                            << "-1"
+                            << "1000" << true << "除数为零";
+    QTest::newRow("memory letters") << "Text5"
+                                    << "abc"
+                                    << "old" << false << "“内存”";
+    QTest::newRow("blank price") << "Text27"
+                                 << " "
+                                 << "old" << false << "类型不匹配";
+    QTest::newRow("discount empty") << "Combo1"
+                                    << ""
+                                    << "old" << false << "“折扣”";
+    QTest::newRow("quantity huge") << "Text1"
+                                   << "1e12"
+                                   << "old" << false << "溢出";
 }
 
 void TestForm1::calculateFailuresKeepWhatStays()
@@ -408,8 +436,7 @@ void TestForm1::calculateFailuresKeepWhatStays()
     QCOMPARE(caption(w, "Label35"), kBalanceStart);
     QWidget *focus = w.focusWidget();
     QVERIFY(focus);
-    QVERIFY2(focus->objectName() == box || focus->parentWidget()->objectName() == box,
-             qPrintable(focus->objectName()));
+    QVERIFY2(focus->objectName() == box || focus->parentWidget()->objectName() == box, qPrintable(focus->objectName()));
 }
 
 void TestForm1::clearAfterCalculationAndTyping()
@@ -460,8 +487,8 @@ void TestForm1::shortcutsRunTheirCommands_data()
     // no modal box of a later case could run.
     for (const auto &[key, action] : shortcuts) {
         for (const char *focus : {"Text2", "Combo2", "Combo1", "Command1"}) {
-            QTest::addRow("Ctrl+%c in %s", char(key), focus) << key << QString::fromLatin1(action)
-                                                             << QString::fromLatin1(focus);
+            QTest::addRow("Ctrl+%c in %s", char(key), focus)
+                << key << QString::fromLatin1(action) << QString::fromLatin1(focus);
         }
     }
 }
@@ -541,7 +568,9 @@ void TestForm1::accessibleNames()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // What a screen reader reads for each box and list: its row and column.
     QHash<QString, QString> expected = {
-        {"Text1", "数量"}, {"Combo1", "折扣"}, {"Text28", "总体价格"},
+        {"Text1", "数量"},
+        {"Combo1", "折扣"},
+        {"Text28", "总体价格"},
     };
     for (const ComponentCategory &row : componentCategories()) {
         expected.insert(row.modelListName(), QString::fromUtf16(row.label) + u" 品牌型号"_qs);
@@ -630,8 +659,18 @@ void TestForm1::tabOrderRowByRow()
     QStringList expected;
     for (const ComponentCategory &row : componentCategories())
         expected << row.modelListName() << row.priceBoxName();
-    expected << "Text1" << "Combo1" << "Text28" << "Command1" << "Command6" << "Command2" << "Command3"
-             << "Command8" << "Command4" << "Command5" << "VScroll1" << "Combo2";
+    expected << "Text1"
+             << "Combo1"
+             << "Text28"
+             << "Command1"
+             << "Command6"
+             << "Command2"
+             << "Command3"
+             << "Command8"
+             << "Command4"
+             << "Command5"
+             << "VScroll1"
+             << "Combo2";
     QStringList chain;
     QWidget *current = w.findChild<QWidget *>("Combo2");
     for (int i = 0; i < expected.size(); ++i) {

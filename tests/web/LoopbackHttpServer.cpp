@@ -54,8 +54,7 @@ const char kAskPermissions[] = R"(
 )";
 
 const char kShowDialogs[] = R"(
-  alert('价格已更新
-<b>不是粗体</b>');
+  alert('价格已更新\n<b>不是粗体</b>');
   const confirmed = confirm('确认吗？');
   const typed = prompt('数量', '1');
   document.title = 'answered ' + confirmed + ' ' + typed;
@@ -145,7 +144,7 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
     if (path.startsWith(self))
         path = path.mid(self.size() - 1);
     request.target = path;
-    const bool noted = !path.isEmpty() && path != QLatin1String("/favicon.ico");
+    const bool noted = !path.isEmpty() && !path.endsWith(QLatin1String("/favicon.ico"));
     if (noted) {
         m_requested.append(path);
         m_requests.append(request);

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1467,12 +1468,13 @@ void TestWeb::browserKeys()
     // While a page loads a thin line under the address row shows it; Esc stops the page.
     auto *progress = browser->findChild<QWidget *>(QStringLiteral("loadProgress"));
     QVERIFY(progress);
-    QVERIFY(!progress->isVisible());
+    // (The page loaded again by Ctrl+R may still be coming in.)
+    QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), kLoadTimeout);
     QSignalSpy finished(browser, SIGNAL(loadFinished(bool)));
     txtURL->setText(m_server->url(QStringLiteral("/slow")).toString());
     child<QPushButton>(window, "cmdGo")->click();
     QTRY_VERIFY_WITH_TIMEOUT(m_server->requestedPaths().contains(QStringLiteral("/slow")), kLoadTimeout);
-    QVERIFY(progress->isVisible());
+    QTRY_VERIFY(progress->isVisible());
     QCOMPARE(progress->geometry(), QRect(0, 0, browser->width(), 3));
     finished.clear();
     QVERIFY(press(QKeyCombination(Qt::Key_Escape)));
@@ -1489,7 +1491,10 @@ void TestWeb::browserKeys()
     auto *findText = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
     auto *result = bar->findChild<QLabel *>(QStringLiteral("findResult"));
     QCOMPARE(QApplication::focusWidget(), findText);
-    QTest::keyClicks(findText, QStringLiteral("内存"));
+    // Typed as a Chinese input method types it: the words come committed, whole.
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("内存"));
+    QApplication::sendEvent(findText, &typed);
     QTRY_COMPARE_WITH_TIMEOUT(result->text(), QStringLiteral("第 1 个，共 3 个"), 5000);
     bar->findChild<QPushButton *>(QStringLiteral("findNext"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(result->text(), QStringLiteral("第 2 个，共 3 个"), 5000);

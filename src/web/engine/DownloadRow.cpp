@@ -27,10 +27,17 @@ QString temporaryPathFor(const QString &finalPath)
     return path;
 }
 
-// What went wrong, in the user's words: the network, the server or the disk.
+// What went wrong, in the user's words: the network, the server or the disk. The engine reports some
+// reasons the enumeration does not name (its own text for them says the user cancelled): those are
+// told by the range they are in, as the engine numbers them: 1-19 the disk, 20-29 the network, 30-39
+// the server.
 QString failureReason(QWebEngineDownloadRequest::DownloadInterruptReason reason)
 {
     using R = QWebEngineDownloadRequest;
+    // The connection ended before the server had sent all it promised.
+    constexpr int kContentLengthMismatch = 38;
+    if (int(reason) == kContentLengthMismatch)
+        return QStringLiteral("网络错误：连接中断，文件没有收全");
     switch (reason) {
     case R::FileNoSpace:
         return QStringLiteral("磁盘错误：磁盘空间不足");
@@ -73,6 +80,13 @@ QString failureReason(QWebEngineDownloadRequest::DownloadInterruptReason reason)
     case R::NoReason:
         break;
     }
+    const int number = int(reason);
+    if (number >= 1 && number < 20)
+        return QStringLiteral("磁盘错误：无法写入文件");
+    if (number >= 20 && number < 30)
+        return QStringLiteral("网络错误：连接中断");
+    if (number >= 30 && number < 40)
+        return QStringLiteral("服务器错误：服务器出错");
     return QStringLiteral("原因不明");
 }
 

@@ -6,10 +6,14 @@
 #include "web/engine/FindBar.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QUrl>
+#include <QWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
@@ -148,6 +152,26 @@ void WebEngineBrowser::Escape()
         stop();
 }
 
+bool WebEngineBrowser::event(QEvent *event)
+{
+    // A new drawing surface comes with each new page process.
+    if (event->type() == QEvent::ChildAdded)
+        QMetaObject::invokeMethod(this, &hideDrawingSurfaces, Qt::QueuedConnection);
+    return QWebEngineView::event(event);
+}
+
+void WebEngineBrowser::hideDrawingSurfaces()
+{
+    // The engine draws a page in a window of its own that is never shown, and Qt counts it among the
+    // program's top-level windows: a screen reader found an empty window called "Offscreen" beside
+    // the program's own. Marked as a popup, which is never listed there, it is left out; it is never
+    // shown, so nothing else reads the mark.
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->inherits("QQuickWidgetOffscreenWindow") && window->type() != Qt::Popup)
+            window->setFlags(window->flags() | Qt::Popup);
+    }
+}
+
 void WebEngineBrowser::setSize(int width, int height)
 {
     resize(width, height);
@@ -179,6 +203,7 @@ void WebEngineBrowser::contextMenuEvent(QContextMenuEvent *event)
     // opens here, as a click on it does), and less the page source: shown here, the browser would put
     // it in the page's own place in the history, and going back would skip the page.
     settleDownloadFolder();
+    m_downloadFolderMissing = !QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).exists();
     QMenu *menu = createStandardContextMenu();
     for (const QWebEnginePage::WebAction action :
          {QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewWindow,
@@ -190,8 +215,14 @@ void WebEngineBrowser::contextMenuEvent(QContextMenuEvent *event)
 
 void WebEngineBrowser::download(QWebEngineDownloadRequest *download)
 {
-    if (download->page() == page())
-        m_downloads->add(download);
+    if (download->page() != page())
+        return;
+    // To keep a page, the engine first makes the usual download folder when it is missing (it looks for
+    // it on its own, before asking us where the page goes). The folder it just made, still empty, goes
+    // again: no folder is made that the user did not make.
+    if (download->isSavePageDownload() && m_downloadFolderMissing)
+        QDir().rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    m_downloads->add(download);
 }
 
 WebBrowserControl *WebEnginePlugin::createBrowser(QWidget *parent)

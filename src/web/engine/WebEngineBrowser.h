@@ -34,6 +34,7 @@ public:
     void setSize(int width, int height) override;
 
 protected:
+    bool event(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -43,6 +44,7 @@ private:
     void download(QWebEngineDownloadRequest *download);
     void placeProgress();
     void settleDownloadFolder();
+    static void hideDrawingSurfaces();
 
     DownloadShelf *m_downloads = nullptr;
     FindBar *m_findBar = nullptr;
@@ -50,6 +52,8 @@ private:
     // The pages of the view, and those that were shown before a page that opened in a new window.
     QObject *m_pageOwner = nullptr;
     QList<QPointer<BrowserPage>> m_earlierPages;
+    // The user's download folder was missing when the page's menu opened.
+    bool m_downloadFolderMissing = false;
 };
 
 // The module's entry point, found by QPluginLoader.
