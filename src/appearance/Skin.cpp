@@ -268,7 +268,8 @@ std::optional<Look> Skin::shownLook() const
 {
     if (!m_look)
         return std::nullopt;
-    return SkinFile::rotated(*m_look, m_hue);
+    // Turned first, so that every role the skin leaves out shows the plain look's own colour.
+    return SkinRules::completed(SkinFile::rotated(*m_look, m_hue));
 }
 
 void Skin::ApplySkin(QWidget *window)
@@ -316,11 +317,7 @@ const Look *Skin::lookFor(const QWidget *widget)
 
 void Skin::show()
 {
-    // Turned first, so that every role the skin leaves out shows the plain look's own colour.
-    if (const auto shown = shownLook())
-        m_drawn = SkinRules::completed(*shown);
-    else
-        m_drawn.reset();
+    m_drawn = shownLook();
     m_palettes.clear();
     if (m_drawn) {
         // Each kind's palette once, for all the widgets of that kind.

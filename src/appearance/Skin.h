@@ -51,7 +51,8 @@ public:
 
     bool isLoaded() const { return m_look.has_value(); }
     int hue() const { return m_hue; }
-    // The skin as loaded (colours unturned), and as shown in the current hue.
+    // The skin as loaded (colours unturned), and as shown in the current hue,
+    // with the plain look in every role the file leaves out.
     const std::optional<SkinFile::Look> &look() const { return m_look; }
     std::optional<SkinFile::Look> shownLook() const;
     // The file the last LoadSkin read, and why it was refused (empty when it was not).

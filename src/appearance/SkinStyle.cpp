@@ -181,6 +181,8 @@ Marks marksFor(const QStyleOption *option, const QColor &wish, const QColor &bor
                bool isDefault)
 {
     Marks marks;
+    if (!isDefault && !(option->state & QStyle::State_HasFocus))
+        return marks;
     const QList<QColor> under = SkinRules::colours(fill);
     if (isDefault)
         marks.mark = SkinRules::standOut(border, under);
@@ -303,12 +305,12 @@ bool SkinStyle::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Paint) {
         if (auto *bar = qobject_cast<QMenuBar *>(watched)) {
             if (const Look *look = lookFor(bar)) {
-                // The whole bar in one fill, its bottom line in one stroke.
+                // The whole bar in one fill, its bottom line in one piece.
                 QPainter painter(bar);
                 const QRect r = bar->rect();
                 painter.fillRect(r, brush(look->menuBackground, r));
-                painter.setPen(look->menuBorder);
-                painter.drawLine(r.bottomLeft(), r.bottomRight());
+                // As a filled strip, so that it reaches both ends at any scale.
+                painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), look->menuBorder);
             }
         }
     }

@@ -1485,8 +1485,9 @@ void TestAppearance::menuBar()
             }
             return -1;
         };
-        // Above the texts the bar is one colour from end to end, and so is its bottom line.
-        for (int y : {0, 1, picture.height() - 1})
+        // Above the texts the bar is one colour from end to end, and so is its bottom line
+        // (which falls across device rows at this scale).
+        for (int y : {0, 1, picture.height() - 3, picture.height() - 2, picture.height() - 1})
             QVERIFY2(rowBroken(y) < 0,
                      qPrintable(QStringLiteral("%1: row %2 breaks at %3").arg(file).arg(y).arg(rowBroken(y))));
     }
