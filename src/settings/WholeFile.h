@@ -56,6 +56,22 @@ struct Contents
 // are some, else from the first byte that changes, with room for the new length
 // taken first, then flushed to disk.
 //
+// What a kill (or a crash) at any moment can leave, by path:
+// - replaced through an unnamed file: the file is the old one or the new one.
+//   Only between naming the new file and renaming it (two system calls in a
+//   row) does a kill leave it under a temporary name, which the next write of
+//   the file removes.
+// - replaced through a named temporary (no unnamed files on that file
+//   system): the file is old or new; the temporary stays until the next write
+//   of the file (for a file that did not exist yet, until the one after it).
+// - a file made where there was none: no file, or the whole new one.
+// - in place, by patches: the file reads as old or new at every moment; a
+//   line added at the end may be left with its first character missing (a
+//   zero byte), which no reader takes for a key, and stays as such.
+// - in place without patches (a line that grows, with another section after
+//   it): from the first changed byte on the file may hold part old, part new.
+// The lock goes with the process that held it.
+//
 // Returns 0, an errno value of the failing step (ETIMEDOUT when the lock could
 // not be had in kLockWaitMs), or kReadOnlyFile; no descriptor and no temporary
 // file outlive the call.

@@ -142,6 +142,7 @@ private slots:
     void inPlaceWritesLeaveOldOrNew();
     void inPlaceWriteAtTheEnd();
     void staleTemporariesAreRemoved();
+    void killedWritersLeaveNothing_data();
     void killedWritersLeaveNothing();
     void longLinesReadInBoundedMemory();
     void longLinesReadLikeShortOnes_data();
@@ -726,10 +727,18 @@ void TestSettings::staleTemporariesAreRemoved()
              (QStringList{"other.ini.abc.tmp", "sys.ini", "sys.ini..tmp", "sys.ini.Mine.tmp", "sys.ini.bak"}));
 }
 
+void TestSettings::killedWritersLeaveNothing_data()
+{
+    QTest::addColumn<bool>("unnamedFiles");
+    QTest::newRow("unnamed temporary") << true;
+    QTest::newRow("named temporary, no unnamed files on the file system") << false;
+}
+
 // Writers killed at random moments, over and over: once one write has run to
 // its end, nothing but sys.ini is left, and it reads whole.
 void TestSettings::killedWritersLeaveNothing()
 {
+    QFETCH(bool, unnamedFiles);
     TestFolder folder;
     folder.copyShippedIni();
     QByteArray notes;
@@ -737,14 +746,27 @@ void TestSettings::killedWritersLeaveNothing()
         notes += "note" + QByteArray::number(i) + "=" + QByteArray(40, 'n') + "\r\n";
     folder.writeBytes("sys.ini", folder.readBytes("sys.ini") + notes); // about 2.5 MB, in the section
     QRandomGenerator random(21);
+    int roundsWithLeftovers = 0;
     for (int round = 0; round < 30; ++round) {
         QProcess writer;
+        if (!unnamedFiles) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LD_PRELOAD", QStringLiteral(TARNIVO_NO_UNNAMED_FILES));
+            // A sanitizer build wants its runtime loaded first; this library replaces nothing it needs.
+            const QString asan = environment.value("ASAN_OPTIONS");
+            environment.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ':') + "verify_asan_link_order=0");
+            writer.setProcessEnvironment(environment);
+        }
         writer.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), "color", "1000000", "same"});
         QVERIFY(writer.waitForStarted());
         QTest::qWait(int(random.bounded(60, 300))); // a write of this file takes about 60 ms
         writer.kill();
         QVERIFY(writer.waitForFinished());
+        roundsWithLeftovers += entries(folder.path()).size() > 1;
     }
+    // With named temporaries, killed writers did leave some (each removed by a later write).
+    if (!unnamedFiles)
+        QVERIFY2(roundsWithLeftovers > 0, "no killed writer left a named temporary: were unnamed files refused?");
     QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "skin", "Skins\\Mac.skn"));
     QCOMPARE(entries(folder.path()), QStringList{"sys.ini"});
     ModIni ini(folder.path());
