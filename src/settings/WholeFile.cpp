@@ -276,8 +276,22 @@ int patchInPlace(const QByteArray &target, const QList<Contents::Patch> &patches
 }
 
 // Waits for the lock on fd until deadline. A file system without flock goes unlocked.
-int lock(int fd, const QDeadlineTimer &deadline)
+// Another writer that keeps writing is no hung one: each write it finishes (the file
+// replaced, or changed in place) starts the wait afresh, so that only a holder that
+// does nothing for the whole wait makes us give up. kReplaced: the file we hold was
+// put aside by a finished write; the new one is the file now.
+constexpr int kReplaced = -1;
+
+bool sameTime(const struct timespec &a, const struct timespec &b)
 {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int lock(int fd, QDeadlineTimer &deadline)
+{
+    struct stat seen = {};
+    if (::fstat(fd, &seen) != 0)
+        return errno;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return 0;
@@ -285,6 +299,17 @@ int lock(int fd, const QDeadlineTimer &deadline)
             continue;
         if (errno != EWOULDBLOCK)
             return 0;
+        struct stat now = {};
+        if (::fstat(fd, &now) != 0)
+            return errno;
+        if (now.st_nlink == 0) {
+            deadline = QDeadlineTimer(kLockWaitMs);
+            return kReplaced;
+        }
+        if (!sameTime(now.st_ctim, seen.st_ctim)) {
+            seen = now;
+            deadline = QDeadlineTimer(kLockWaitMs);
+        }
         if (deadline.hasExpired())
             return ETIMEDOUT;
         ::usleep(2000);
@@ -314,7 +339,7 @@ int readAll(int fd, QByteArray &content)
 
 int updateTarget(const QByteArray &target, const Change &change, bool readCurrent)
 {
-    const QDeadlineTimer deadline(kLockWaitMs);
+    QDeadlineTimer deadline(kLockWaitMs);
     for (;;) {
         int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 && errno == EACCES && !readCurrent)
@@ -335,14 +360,18 @@ int updateTarget(const QByteArray &target, const Change &change, bool readCurren
             return closeChecked(fd, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         if (isReadOnly(target, st))
             return closeChecked(fd, kReadOnlyFile);
-        if (const int error = lock(fd, deadline))
-            return closeChecked(fd, error);
+        const int locked = lock(fd, deadline);
+        if (locked == kReplaced) {
+            ::close(fd);
+            continue;
+        }
+        if (locked != 0)
+            return closeChecked(fd, locked);
         // The writer we waited for may have put a new file in its place; that one is the file now.
         struct stat now = {};
         if (::stat(target.constData(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
             ::close(fd);
-            if (deadline.hasExpired())
-                return ETIMEDOUT;
+            deadline = QDeadlineTimer(kLockWaitMs);
             continue;
         }
         removeStaleTemporaries(target);

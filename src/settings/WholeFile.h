@@ -72,8 +72,8 @@ struct Contents
 //   it): from the first changed byte on the file may hold part old, part new.
 // The lock goes with the process that held it.
 //
-// Returns 0, an errno value of the failing step (ETIMEDOUT when the lock could
-// not be had in kLockWaitMs), or kReadOnlyFile; no descriptor and no temporary
+// Returns 0, an errno value of the failing step (ETIMEDOUT when the holder of
+// the lock wrote nothing for kLockWaitMs), or kReadOnlyFile; no descriptor and no temporary
 // file outlive the call.
 using Change = std::function<Contents(const QByteArray *current)>;
 int update(const QString &path, const Change &change);
