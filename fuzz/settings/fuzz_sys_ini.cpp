@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0; // half a UTF-16 unit at the end: no text file
     bool wellFormed = true;
     if (encoding == Encoding::Utf8) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         (void)QString(decoder(body));
         wellFormed = !decoder.hasError();
     }
@@ -207,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (updatedBody.size() % unitSize(encoding) != 0)
         fail("a UTF-16 file got an odd number of bytes");
     if (encoding == Encoding::Utf8 && wellFormed) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         (void)QString(decoder(updatedBody));
         if (decoder.hasError())
             fail("a UTF-8 file is no longer UTF-8");

@@ -588,9 +588,14 @@ QByteArray withValueInText(QByteArrayView content, QByteArrayView section, QByte
     } else if (where.sectionFound) {
         const Line after = *where.lastEntry;
         out.append(content.first(after.next));
-        if (after.next == after.end) // the section's last line ends the file without a line break
+        if (after.next == after.end) { // the section's last line ends the file without a line break
             out.append(eol);
-        out.append(entry).append(eol);
+            out.append(entry).append(eol);
+        } else {
+            // The new line ends as the line before it does: the file's first break could be a
+            // lone CR that would pair with an LF starting the next line and swallow that line.
+            out.append(entry).append(content.sliced(after.end, after.next - after.end));
+        }
         out.append(content.sliced(after.next));
     } else {
         out.append(content);

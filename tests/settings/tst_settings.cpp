@@ -280,6 +280,12 @@ void TestSettings::writeAddsKeyToItsSection()
     QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "skin", "Skins\\green.skn"));
     QCOMPARE(folder.readBytes("sys.ini"), QByteArray("[Message to Display]\nA=1\nskin=Skins\\green.skn\n\n[Other]\nB=2"));
 
+    // The file's first line break is a lone CR; the added line must not pair it with the LF of
+    // the blank line after it, which would take that line away.
+    folder.writeBytes("sys.ini", "[Message to Display]\rA=1\n\n[Other]\rB=2\r");
+    QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "skin", "x"));
+    QCOMPARE(folder.readBytes("sys.ini"), QByteArray("[Message to Display]\rA=1\nskin=x\n\n[Other]\rB=2\r"));
+
     folder.writeBytes("sys.ini", "[Other]\r\nB=2");
     QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "Message", ""));
     QCOMPARE(folder.readBytes("sys.ini"), QByteArray("[Other]\r\nB=2\r\n[Message to Display]\r\nMessage=\r\n"));
