@@ -62,6 +62,8 @@ void checkPlain(const QString &name)
     const QChar first = name.front(), last = name.back();
     if (first == u'.' || last == u'.' || first.isSpace() || last.isSpace())
         fail("a dot or blank at an end", name);
+    if (first == u':')
+        fail("a leading colon, which Qt reads as a resource path", name);
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name[i];
         char32_t code = c.unicode();

@@ -109,6 +109,10 @@ QString plainFileName(const QString &suggested)
     for (qsizetype i = segments.size() - 1; i >= 0 && name.isEmpty(); --i)
         name = trimmedOfBlanksAndDots(segments.at(i));
     name = trimmedOfBlanksAndDots(withinLimit(name));
+    // Qt reads a path that starts with ":" as one of its built-in resources, not as a file in
+    // the folder the dialog shows.
+    if (name.startsWith(u':'))
+        name[0] = u'_';
     return name.isEmpty() ? kFallbackName : name;
 }
 
