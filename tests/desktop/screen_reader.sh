@@ -142,6 +142,9 @@ press ctrl+s
 web=$(wait_window '^WEB$' 60) || fail "Ctrl+S did not show the web window"
 wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree Tarnivo | grep -qx 'frame:WEB'" ||
     fail "the web window is not a frame named WEB: $(application_tree Tarnivo | grep -v ' > ')"
+# The browser's hidden drawing surface is no window a reader should list.
+top_level=$(application_tree Tarnivo | grep -v ' > ')
+[[ $top_level != *Offscreen* ]] || fail "the browser's hidden surface is listed as a window: $top_level"
 close_window "$web"
 
 echo "PASS"

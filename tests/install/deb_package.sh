@@ -33,7 +33,7 @@ for package in "${required[@]}"; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 recommends=$(control Recommends)
-for package in libreoffice-writer qt6-translations-l10n; do
+for package in libreoffice-writer qt6-translations-l10n qt6-wayland; do
     [[ $depends != *$package* ]] || fail "$package must not be a hard dependency"
     [[ ", $recommends," == *", $package,"* ]] || fail "Recommends lacks $package: $recommends"
 done
