@@ -394,6 +394,17 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         break;
     }
     case PE_FrameFocusRect:
+        // The current entry of a list: a ring that stands out from the entry's fill,
+        // picked or not, and from the list round it.
+        if (qobject_cast<const QAbstractItemView *>(widget)) {
+            const QPalette::ColorGroup group = !(option->state & State_Enabled) ? QPalette::Disabled
+                                               : (option->state & State_Active) ? QPalette::Active
+                                                                                : QPalette::Inactive;
+            const QColor fill = option->palette.color(
+                group, (option->state & State_Selected) ? QPalette::Highlight : QPalette::Base);
+            drawRing(painter, option->rect, 0, 0, SkinRules::standOut(l.editFocus, {fill}));
+        }
+        return;
     case PE_FrameDefaultButton:
         // Buttons and boxes show the focus and the default with their own panels.
         if (!qobject_cast<const QAbstractItemView *>(widget))

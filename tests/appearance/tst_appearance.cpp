@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -166,6 +167,7 @@ private slots:
     void shippedSkins();
     void contrastTable();
     void focusVisible();
+    void listEntryFocusVisible();
     void disabledFainter();
     void partialSkinFallsBack();
     void openMenusHaveBorder();
@@ -1288,6 +1290,41 @@ void TestAppearance::focusVisible()
         QVERIFY2(mark.pixels >= mark.perimeter * 7 / 10 && mark.topAndBottom >= 0.9,
                  qPrintable(where + QStringLiteral("default button ") + mark.describe()));
         dialog.hide();
+    }
+}
+
+// A list's current entry (the file lists of the Open Skin dialog), picked or
+// not: focused, a ring round it that stands out as a control's does.
+void TestAppearance::listEntryFocusVisible()
+{
+    for (const SkinAtHue &case_ : shippedAtEveryHue()) {
+        StateRig rig(kSkinsSource + u'/' + case_.file);
+        QVERIFY(rig.ready());
+        rig.skin->SetHue(case_.hue);
+        auto *files = new QListWidget(rig.frame);
+        files->addItems({QStringLiteral("galaxy.skn"), QStringLiteral("metallic.skn"), QStringLiteral("green.skn")});
+        files->setGeometry(210, 68, 120, 70);
+        files->show();
+        for (const bool picked : {false, true}) {
+            files->setCurrentRow(1, picked ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
+            const QRect entry = files->visualItemRect(files->currentItem()).translated(files->viewport()->pos());
+            auto shot = [&] {
+                QApplication::processEvents();
+                return files->grab(entry).toImage().convertToFormat(QImage::Format_RGB32);
+            };
+            rig.other->setFocus();
+            const QImage before = shot();
+            files->setFocus();
+            QVERIFY(files->hasFocus());
+            const QImage after = shot();
+            const Indicator found = indicatorOf(before, after, 0);
+            QVERIFY2(found.visible(), qPrintable(QStringLiteral("%1 at hue %2, %3 entry: ")
+                                                     .arg(case_.file)
+                                                     .arg(case_.hue)
+                                                     .arg(picked ? "picked" : "unpicked") +
+                                                 found.describe()));
+        }
+        delete files;
     }
 }
 
