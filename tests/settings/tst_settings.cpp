@@ -106,6 +106,14 @@ QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// What the program reads for key from a sys.ini holding file.
+QString valueIn(const QByteArray &file, const QString &key)
+{
+    TestFolder folder;
+    folder.writeBytes("sys.ini", file);
+    return ModIni(folder.path()).IniAccess(GET, kSection, key);
+}
 } // namespace
 
 class TestSettings : public QObject
@@ -194,9 +202,7 @@ void TestSettings::getRules()
     QFETCH(QByteArray, file);
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    TestFolder folder;
-    folder.writeBytes("sys.ini", file);
-    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, key), expected);
+    QCOMPARE(valueIn(file, key), expected);
 }
 
 void TestSettings::getWithoutFileCreatesNothing()
@@ -842,9 +848,7 @@ void TestSettings::longLinesReadLikeShortOnes()
     QFETCH(QByteArray, file);
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    TestFolder folder;
-    folder.writeBytes("sys.ini", file);
-    QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, key), expected);
+    QCOMPARE(valueIn(file, key), expected);
 }
 
 // Two programs write sys.ini at once, one the same key over and over (the hue
