@@ -35,16 +35,21 @@ QString shippedFolder()
     return dir.path();
 }
 
-// The shipped catalogue with kLargeLines note lines put between its header and
-// its first key.
-QByteArray largeIni()
+// The shipped catalogue with lines put between its header and its first key.
+QByteArray shippedWithLinesAfterHeader(const QByteArray &lines)
 {
     QFile shipped(QStringLiteral(TARNIVO_SHIPPED_INI));
     if (!shipped.open(QIODevice::ReadOnly))
         qFatal("cannot read the shipped sys.ini");
     const QByteArray catalogue = shipped.readAll();
     const qsizetype bodyBegin = catalogue.indexOf('\n') + 1;
+    return catalogue.first(bodyBegin) + lines + catalogue.sliced(bodyBegin);
+}
 
+// The shipped catalogue with kLargeLines note lines put between its header and
+// its first key.
+QByteArray largeIni()
+{
     const QByteArray cpuNote = GbkText::encode(QStringLiteral("CPU报价记录"));
     const QByteArray boardNote = GbkText::encode(QStringLiteral("主板报价记录"));
     const QByteArray otherNote = GbkText::encode(QStringLiteral("备注"));
@@ -56,23 +61,18 @@ QByteArray largeIni()
         const QByteArray &prefix = i % 4 == 0 ? cpuNote : i % 4 == 1 ? boardNote : otherNote;
         notes += prefix + QByteArray::number(i) + text + "\r\n";
     }
-    return catalogue.first(bodyBegin) + notes + catalogue.sliced(bodyBegin);
+    return shippedWithLinesAfterHeader(notes);
 }
 
 // The shipped catalogue with one 10 MB line of note text after its header.
 QByteArray longLineIni()
 {
-    QFile shipped(QStringLiteral(TARNIVO_SHIPPED_INI));
-    if (!shipped.open(QIODevice::ReadOnly))
-        qFatal("cannot read the shipped sys.ini");
-    const QByteArray catalogue = shipped.readAll();
-    const qsizetype bodyBegin = catalogue.indexOf('\n') + 1;
     const QByteArray piece = GbkText::encode(QStringLiteral("备注=中关村报价 含税 以实际成交为准 ")) + "0123456789 ";
     QByteArray line;
     line.reserve(10 * 1024 * 1024 + piece.size());
     while (line.size() < 10 * 1024 * 1024)
         line += piece;
-    return catalogue.first(bodyBegin) + line + "\r\n" + catalogue.sliced(bodyBegin);
+    return shippedWithLinesAfterHeader(line + "\r\n");
 }
 
 QString folderWith(QByteArray (*make)())
