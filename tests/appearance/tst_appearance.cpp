@@ -167,7 +167,6 @@ private slots:
     void shippedSkins();
     void contrastTable();
     void focusVisible();
-    void listEntryFocusVisible();
     void disabledFainter();
     void partialSkinFallsBack();
     void openMenusHaveBorder();
@@ -983,6 +982,9 @@ struct StateRig
         fixed = new QComboBox(frame);
         fixed->addItem(QStringLiteral("Skin files (*.skn)"));
         fixed->setGeometry(16, 164, 185, 22);
+        files = new QListWidget(frame);
+        files->addItems({QStringLiteral("galaxy.skn"), QStringLiteral("metallic.skn"), QStringLiteral("green.skn")});
+        files->setGeometry(210, 68, 120, 70);
         window.resize(400, 300);
         skin = new Skin(&window);
         skin->LoadSkin(skinFile);
@@ -996,9 +998,14 @@ struct StateRig
     // What the window shows of widget, with margin pixels round it.
     QImage shot(const QWidget *widget, int margin = 0)
     {
-        QApplication::processEvents();
         const QRect r(widget->mapTo(&window, QPoint(0, 0)), widget->size());
-        return window.grab(r.adjusted(-margin, -margin, margin, margin)).toImage().convertToFormat(QImage::Format_RGB32);
+        return shot(r.adjusted(-margin, -margin, margin, margin));
+    }
+    // What the window shows of an area of it.
+    QImage shot(const QRect &area)
+    {
+        QApplication::processEvents();
+        return window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
     }
 
     QMainWindow window;
@@ -1009,6 +1016,7 @@ struct StateRig
     QLineEdit *box = nullptr;
     QComboBox *list = nullptr;
     QComboBox *fixed = nullptr;
+    QListWidget *files = nullptr;
     QScrollBar *scroll = nullptr;
     SkinLabel *label = nullptr;
     Skin *skin = nullptr;
@@ -1269,6 +1277,20 @@ void TestAppearance::focusVisible()
             QVERIFY2(found.visible(),
                      qPrintable(where + QLatin1String(control->metaObject()->className()) + u' ' + found.describe()));
         }
+        // A list's current entry (the file lists of the Open Skin dialog), picked or not.
+        for (const bool picked : {false, true}) {
+            rig.files->setCurrentRow(1, picked ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
+            const QRect entry = rig.files->visualItemRect(rig.files->currentItem());
+            const QRect area(rig.files->viewport()->mapTo(&rig.window, entry.topLeft()), entry.size());
+            rig.other->setFocus();
+            const QImage before = rig.shot(area);
+            rig.files->setFocus();
+            QVERIFY(rig.files->hasFocus());
+            const QImage after = rig.shot(area);
+            const Indicator found = indicatorOf(before, after, 0);
+            QVERIFY2(found.visible(), qPrintable(where + (picked ? "picked" : "unpicked") + " list entry " +
+                                                 found.describe()));
+        }
         // The default button of a dialog, against the same button that is not the default.
         QDialog dialog(&rig.window);
         dialog.resize(200, 60);
@@ -1290,41 +1312,6 @@ void TestAppearance::focusVisible()
         QVERIFY2(mark.pixels >= mark.perimeter * 7 / 10 && mark.topAndBottom >= 0.9,
                  qPrintable(where + QStringLiteral("default button ") + mark.describe()));
         dialog.hide();
-    }
-}
-
-// A list's current entry (the file lists of the Open Skin dialog), picked or
-// not: focused, a ring round it that stands out as a control's does.
-void TestAppearance::listEntryFocusVisible()
-{
-    for (const SkinAtHue &case_ : shippedAtEveryHue()) {
-        StateRig rig(kSkinsSource + u'/' + case_.file);
-        QVERIFY(rig.ready());
-        rig.skin->SetHue(case_.hue);
-        auto *files = new QListWidget(rig.frame);
-        files->addItems({QStringLiteral("galaxy.skn"), QStringLiteral("metallic.skn"), QStringLiteral("green.skn")});
-        files->setGeometry(210, 68, 120, 70);
-        files->show();
-        for (const bool picked : {false, true}) {
-            files->setCurrentRow(1, picked ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
-            const QRect entry = files->visualItemRect(files->currentItem()).translated(files->viewport()->pos());
-            auto shot = [&] {
-                QApplication::processEvents();
-                return files->grab(entry).toImage().convertToFormat(QImage::Format_RGB32);
-            };
-            rig.other->setFocus();
-            const QImage before = shot();
-            files->setFocus();
-            QVERIFY(files->hasFocus());
-            const QImage after = shot();
-            const Indicator found = indicatorOf(before, after, 0);
-            QVERIFY2(found.visible(), qPrintable(QStringLiteral("%1 at hue %2, %3 entry: ")
-                                                     .arg(case_.file)
-                                                     .arg(case_.hue)
-                                                     .arg(picked ? "picked" : "unpicked") +
-                                                 found.describe()));
-        }
-        delete files;
     }
 }
 
