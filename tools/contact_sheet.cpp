@@ -112,24 +112,15 @@ void dropDown(QWidget *w, QPainter *p, QStyle::State flags, State state)
     w->style()->drawControl(QStyle::CE_ComboBoxLabel, &o, p, w);
 }
 
-void checkBox(QWidget *w, QPainter *p, QStyle::State flags, State)
+// A check box or a radio button (element), with its text.
+void toggle(QWidget *w, QPainter *p, QStyle::State flags, QStyle::ControlElement element, const QString &text)
 {
     QStyleOptionButton o;
     o.initFrom(w);
     o.state = flags;
     o.rect = w->rect().adjusted(4, 4, -4, -4);
-    o.text = QStringLiteral("选项");
-    w->style()->drawControl(QStyle::CE_CheckBox, &o, p, w);
-}
-
-void radio(QWidget *w, QPainter *p, QStyle::State flags, State)
-{
-    QStyleOptionButton o;
-    o.initFrom(w);
-    o.state = flags;
-    o.rect = w->rect().adjusted(4, 4, -4, -4);
-    o.text = QStringLiteral("单选");
-    w->style()->drawControl(QStyle::CE_RadioButton, &o, p, w);
+    o.text = text;
+    w->style()->drawControl(element, &o, p, w);
 }
 
 void scrollBar(QWidget *w, QPainter *p, QStyle::State flags, State state, Qt::Orientation orientation)
@@ -188,8 +179,14 @@ QImage sheet(const QString &skinPath, int hue)
         {"button", button},
         {"text box", textBox},
         {"drop-down", dropDown},
-        {"check box", checkBox},
-        {"radio", radio},
+        {"check box",
+         [](QWidget *w, QPainter *p, QStyle::State f, State) {
+             toggle(w, p, f, QStyle::CE_CheckBox, QStringLiteral("选项"));
+         }},
+        {"radio",
+         [](QWidget *w, QPainter *p, QStyle::State f, State) {
+             toggle(w, p, f, QStyle::CE_RadioButton, QStringLiteral("单选"));
+         }},
         {"scroll bar",
          [](QWidget *w, QPainter *p, QStyle::State f, State s) { scrollBar(w, p, f, s, Qt::Horizontal); }},
         {"vertical", [](QWidget *w, QPainter *p, QStyle::State f, State s) { scrollBar(w, p, f, s, Qt::Vertical); }},
