@@ -28,6 +28,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using SkinFile::Look;
 
@@ -1267,29 +1268,32 @@ void TestAppearance::focusVisible()
         QVERIFY(rig.ready());
         rig.skin->SetHue(case_.hue);
         const QString where = QStringLiteral("%1 at hue %2: ").arg(case_.file).arg(case_.hue);
-        for (QWidget *control : std::initializer_list<QWidget *>{rig.button, rig.box, rig.list, rig.scroll}) {
+        // What changes in area of the window (margin pixels round the control's own part of
+        // it) when the focus moves to control from another; nothing when it does not move.
+        auto indicatorFor = [&](QWidget *control, const QRect &area, int margin) -> std::optional<Indicator> {
             rig.other->setFocus();
-            const QImage before = rig.shot(control, 2);
+            const QImage before = rig.shot(area);
             control->setFocus();
-            QVERIFY(control->hasFocus());
-            const QImage after = rig.shot(control, 2);
-            const Indicator found = indicatorOf(before, after, 2);
-            QVERIFY2(found.visible(),
-                     qPrintable(where + QLatin1String(control->metaObject()->className()) + u' ' + found.describe()));
+            if (!control->hasFocus())
+                return std::nullopt;
+            return indicatorOf(before, rig.shot(area), margin);
+        };
+        for (QWidget *control : std::initializer_list<QWidget *>{rig.button, rig.box, rig.list, rig.scroll}) {
+            const QRect area = QRect(control->mapTo(&rig.window, QPoint(0, 0)), control->size()).adjusted(-2, -2, 2, 2);
+            const std::optional<Indicator> found = indicatorFor(control, area, 2);
+            const QString name = where + QLatin1String(control->metaObject()->className());
+            QVERIFY2(found, qPrintable(name + QStringLiteral(" takes no focus")));
+            QVERIFY2(found->visible(), qPrintable(name + u' ' + found->describe()));
         }
         // A list's current entry (the file lists of the Open Skin dialog), picked or not.
         for (const bool picked : {false, true}) {
             rig.files->setCurrentRow(1, picked ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
             const QRect entry = rig.files->visualItemRect(rig.files->currentItem());
             const QRect area(rig.files->viewport()->mapTo(&rig.window, entry.topLeft()), entry.size());
-            rig.other->setFocus();
-            const QImage before = rig.shot(area);
-            rig.files->setFocus();
-            QVERIFY(rig.files->hasFocus());
-            const QImage after = rig.shot(area);
-            const Indicator found = indicatorOf(before, after, 0);
-            QVERIFY2(found.visible(), qPrintable(where + (picked ? "picked" : "unpicked") + " list entry " +
-                                                 found.describe()));
+            const std::optional<Indicator> found = indicatorFor(rig.files, area, 0);
+            const QString name = where + (picked ? "picked" : "unpicked") + " list entry";
+            QVERIFY2(found, qPrintable(name + QStringLiteral(": the list takes no focus")));
+            QVERIFY2(found->visible(), qPrintable(name + u' ' + found->describe()));
         }
         // The default button of a dialog, against the same button that is not the default.
         QDialog dialog(&rig.window);
