@@ -82,20 +82,31 @@ other_window_shown()
     xdotool search --onlyvisible --class xmessage >/dev/null 2>&1
 }
 
+# What is on the screen and what xmessage said, for a report.
+screen_report()
+{
+    {
+        echo "display $DISPLAY; windows:"; xwininfo -root -children | tail -n +5
+        xprop -root _NET_SUPPORTING_WM_CHECK
+        echo "xmessage said:"; cat "$work/xmessage.log"
+        ps -eo pid,args | grep -E '[X]vfb|[o]penbox|[x]message'
+    } 2>&1 || true
+}
+
 # A window of another program, so that the window manager has something on the screen already
 # (openbox centres a lone first window by itself, which would hide the program's own placement).
+# It is only the scenery of the test: on a loaded machine it has once in a while not shown in
+# 20 s, so a second one is started then, and what the screen held is said either way.
 open_other_window()
 {
-    xmessage -geometry +0+0 "another program" >"$work/xmessage.log" 2>&1 &
-    pids+=($!)
-    if ! wait_for 20 other_window_shown; then
-        {
-            echo "display $DISPLAY; windows:"; xwininfo -root -children 2>&1 | tail -n +5
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>&1; ls -la /tmp/.X11-unix/ /tmp/.X*-lock 2>&1
-            ps -eo pid,args | grep -E '[X]vfb|[o]penbox|[x]message'
-        } >"$work/diagnosis.log"
-        fail "xmessage did not show"
-    fi
+    local attempt
+    for attempt in 1 2; do
+        xmessage -geometry +0+0 "another program" >"$work/xmessage.log" 2>&1 &
+        pids+=($!)
+        wait_for 20 other_window_shown && return 0
+        echo "xmessage did not show (attempt $attempt); $(screen_report)" >&2
+    done
+    fail "xmessage did not show"
 }
 
 # Copies the staged program into a folder of its own (it keeps sys.ini and its exports beside
