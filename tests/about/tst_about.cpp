@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QColor kLightPink = Ui::bgrColor(0x00FFC0FF);
@@ -100,7 +102,7 @@ void AboutTest::showsCentredFramelessAndAlone()
 {
     Form2 *box = open();
     QVERIFY(box);
-    QCOMPARE(box->objectName(), u"Form2"_qs);
+    QCOMPARE(box->objectName(), u"Form2"_s);
     QCOMPARE(box->size(), QSize(320, 256));
     QCOMPARE(box->frameGeometry().center(), m_main.frameGeometry().center());
     QVERIFY(box->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -122,7 +124,7 @@ void AboutTest::askingAgainChangesNothing()
 {
     Form2 *box = open();
     QVERIFY(box);
-    auto *homepage = box->findChild<LinkLabel *>(u"Homepage"_qs);
+    auto *homepage = box->findChild<LinkLabel *>(u"Homepage"_s);
     QTest::mouseClick(homepage, Qt::LeftButton);
     box->move(box->pos() + QPoint(40, 30));
     const QPoint moved = box->pos();
@@ -144,22 +146,22 @@ void AboutTest::layout_data()
     QTest::addColumn<bool>("underline");
     QTest::addColumn<QColor>("color"); // invalid: the default label colour
 
-    const QString song = u"宋体"_qs;
-    QTest::newRow("Label2") << u"Label2"_qs << u"TarnivoV2.1"_qs << QRect(184, 16, 113, 57) << u"文鼎ＰＯＰ－４"_qs
+    const QString song = u"宋体"_s;
+    QTest::newRow("Label2") << u"Label2"_s << u"TarnivoV2.1"_s << QRect(184, 16, 113, 57) << u"文鼎ＰＯＰ－４"_s
                             << 18.0 << false << false << Ui::bgrColor(0x00FFC0FF);
-    QTest::newRow("Label6") << u"Label6"_qs << u"For Win9X /2000/XP"_qs << QRect(184, 80, 129, 49)
-                            << u"Copperplate Gothic Bold"_qs << 14.25 << true << false << Ui::bgrColor(0x00FFC0C0);
-    QTest::newRow("Label5") << u"Label5"_qs << u"QQ:"_qs + Author::kQQ << QRect(176, 152, 129, 25)
-                            << u"Comic Sans MS"_qs << 12.0 << false << false << Ui::bgrColor(0x00C0FFC0);
-    QTest::newRow("Label4") << u"Label4"_qs << u"作者："_qs + Author::kName << QRect(40, 160, 105, 25)
-                            << u"楷体_GB2312"_qs << 12.0 << false << false << QColor();
-    QTest::newRow("Label3") << u"Label3"_qs << u"欢迎访问我的主页："_qs << QRect(8, 192, 129, 17) << song << 10.5
+    QTest::newRow("Label6") << u"Label6"_s << u"For Win9X /2000/XP"_s << QRect(184, 80, 129, 49)
+                            << u"Copperplate Gothic Bold"_s << 14.25 << true << false << Ui::bgrColor(0x00FFC0C0);
+    QTest::newRow("Label5") << u"Label5"_s << u"QQ:"_s + Author::kQQ << QRect(176, 152, 129, 25)
+                            << u"Comic Sans MS"_s << 12.0 << false << false << Ui::bgrColor(0x00C0FFC0);
+    QTest::newRow("Label4") << u"Label4"_s << u"作者："_s + Author::kName << QRect(40, 160, 105, 25)
+                            << u"楷体_GB2312"_s << 12.0 << false << false << QColor();
+    QTest::newRow("Label3") << u"Label3"_s << u"欢迎访问我的主页："_s << QRect(8, 192, 129, 17) << song << 10.5
                             << false << false << Ui::bgrColor(0x0080C0FF);
-    QTest::newRow("Homepage") << u"Homepage"_qs << Author::kHomePage << QRect(128, 192, 177, 17) << song << 10.5
+    QTest::newRow("Homepage") << u"Homepage"_s << Author::kHomePage << QRect(128, 192, 177, 17) << song << 10.5
                               << false << true << kLightPink;
-    QTest::newRow("Label1") << u"Label1"_qs << u"有好建议与我联系:"_qs << QRect(8, 224, 121, 17) << song << 10.5
+    QTest::newRow("Label1") << u"Label1"_s << u"有好建议与我联系:"_s << QRect(8, 224, 121, 17) << song << 10.5
                             << false << false << Ui::bgrColor(0x0080C0FF);
-    QTest::newRow("Email") << u"Email"_qs << Author::kMail << QRect(136, 224, 121, 17) << song << 10.5 << false << true
+    QTest::newRow("Email") << u"Email"_s << Author::kMail << QRect(136, 224, 121, 17) << song << 10.5 << false << true
                            << kLightPink;
 }
 
@@ -198,7 +200,7 @@ void AboutTest::pictures()
 {
     Form2 *box = open();
     QVERIFY(box);
-    auto *image = box->findChild<QLabel *>(u"Image1"_qs);
+    auto *image = box->findChild<QLabel *>(u"Image1"_s);
     QVERIFY(image);
     QCOMPARE(image->geometry(), QRect(8, 8, 160, 128));
     QCOMPARE(image->pixmap().size(), QSize(160, 128));
@@ -207,14 +209,14 @@ void AboutTest::pictures()
     const QImage shot = box->grab().toImage();
     QVERIFY(QColor(shot.pixel(316, 4)) != box->palette().color(QPalette::Base));
 
-    auto *exit = box->findChild<QPushButton *>(u"Command1"_qs);
+    auto *exit = box->findChild<QPushButton *>(u"Command1"_s);
     QVERIFY(exit);
-    QCOMPARE(exit->text(), u"EXIT"_qs);
+    QCOMPARE(exit->text(), u"EXIT"_s);
     QCOMPARE(exit->geometry(), QRect(256, 216, 41, 25));
-    QCOMPARE(exit->font().family(), Ui::installedFamily(u"Copperplate Gothic Light"_qs));
+    QCOMPARE(exit->font().family(), Ui::installedFamily(u"Copperplate Gothic Light"_s));
     QVERIFY(exit->font().bold());
 
-    for (const QString &name : {u"Homepage"_qs, u"Email"_qs}) {
+    for (const QString &name : {u"Homepage"_s, u"Email"_s}) {
         const QCursor cursor = box->findChild<QLabel *>(name)->cursor();
         QCOMPARE(cursor.shape(), Qt::BitmapCursor);
         QCOMPARE(cursor.pixmap().size(), QSize(32, 32));
@@ -225,7 +227,7 @@ void AboutTest::pictures()
         QVERIFY(qAlpha(hand.pixel(12, 6)) == 0);
         QVERIFY(hand.pixelColor(12, 12) == QColor(Qt::white));
     }
-    QCOMPARE(box->findChild<QLabel *>(u"Label3"_qs)->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(box->findChild<QLabel *>(u"Label3"_s)->cursor().shape(), Qt::ArrowCursor);
 }
 
 void AboutTest::link_data()
@@ -235,16 +237,16 @@ void AboutTest::link_data()
     QTest::addColumn<QString>("releaseOver"); // a widget of the box, or "" for outside the box
     QTest::addColumn<QUrl>("url");
 
-    const QUrl home(u"http://"_qs + Author::kHomePage);
-    const QUrl mail(u"mailto:"_qs + Author::kMail);
-    QTest::newRow("home page, left") << u"Homepage"_qs << Qt::LeftButton << u"Homepage"_qs << home;
-    QTest::newRow("home page, right") << u"Homepage"_qs << Qt::RightButton << u"Homepage"_qs << home;
-    QTest::newRow("home page, released over another label") << u"Homepage"_qs << Qt::LeftButton << u"Label4"_qs << home;
-    QTest::newRow("home page, released outside the box") << u"Homepage"_qs << Qt::LeftButton << QString() << home;
-    QTest::newRow("mail, left") << u"Email"_qs << Qt::LeftButton << u"Email"_qs << mail;
+    const QUrl home(u"http://"_s + Author::kHomePage);
+    const QUrl mail(u"mailto:"_s + Author::kMail);
+    QTest::newRow("home page, left") << u"Homepage"_s << Qt::LeftButton << u"Homepage"_s << home;
+    QTest::newRow("home page, right") << u"Homepage"_s << Qt::RightButton << u"Homepage"_s << home;
+    QTest::newRow("home page, released over another label") << u"Homepage"_s << Qt::LeftButton << u"Label4"_s << home;
+    QTest::newRow("home page, released outside the box") << u"Homepage"_s << Qt::LeftButton << QString() << home;
+    QTest::newRow("mail, left") << u"Email"_s << Qt::LeftButton << u"Email"_s << mail;
     QTest::newRow("mail, right, released over the other link")
-        << u"Email"_qs << Qt::RightButton << u"Homepage"_qs << mail;
-    QTest::newRow("mail, middle, released outside the box") << u"Email"_qs << Qt::MiddleButton << QString() << mail;
+        << u"Email"_s << Qt::RightButton << u"Homepage"_s << mail;
+    QTest::newRow("mail, middle, released outside the box") << u"Email"_s << Qt::MiddleButton << QString() << mail;
 }
 
 void AboutTest::link()
@@ -276,7 +278,7 @@ void AboutTest::link()
     // It stays dark blue; the other link is untouched.
     QTest::mouseMove(box, QPoint(300, 10));
     QCOMPARE(label->textColor(), kDarkBlue);
-    const QString otherName = name == u"Homepage"_qs ? u"Email"_qs : u"Homepage"_qs;
+    const QString otherName = name == u"Homepage"_s ? u"Email"_s : u"Homepage"_s;
     QCOMPARE(box->findChild<LinkLabel *>(otherName)->textColor(), kLightPink);
 }
 
@@ -284,19 +286,19 @@ void AboutTest::exitClosesAndNextOpeningIsFresh()
 {
     QPointer<Form2> box = open();
     QVERIFY(box);
-    QTest::mouseClick(box->findChild<LinkLabel *>(u"Homepage"_qs), Qt::LeftButton);
-    QTest::mouseClick(box->findChild<LinkLabel *>(u"Email"_qs), Qt::RightButton);
+    QTest::mouseClick(box->findChild<LinkLabel *>(u"Homepage"_s), Qt::LeftButton);
+    QTest::mouseClick(box->findChild<LinkLabel *>(u"Email"_s), Qt::RightButton);
     QCOMPARE(m_catcher.urls.size(), 2);
 
-    QTest::mouseClick(box->findChild<QPushButton *>(u"Command1"_qs), Qt::LeftButton);
+    QTest::mouseClick(box->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(box.isNull());
     QVERIFY(openBoxes().isEmpty());
 
     Form2 *fresh = open();
     QVERIFY(fresh);
-    QCOMPARE(fresh->findChild<LinkLabel *>(u"Homepage"_qs)->textColor(), kLightPink);
-    QCOMPARE(fresh->findChild<LinkLabel *>(u"Email"_qs)->textColor(), kLightPink);
+    QCOMPARE(fresh->findChild<LinkLabel *>(u"Homepage"_s)->textColor(), kLightPink);
+    QCOMPARE(fresh->findChild<LinkLabel *>(u"Email"_s)->textColor(), kLightPink);
     QCOMPARE(fresh->frameGeometry().center(), m_main.frameGeometry().center());
 }
 

@@ -991,7 +991,7 @@ struct StateRig
         skin->LoadSkin(skinFile);
         skin->ApplySkin(&window);
         window.show();
-        QApplication::setActiveWindow(&window);
+        window.activateWindow();
     }
 
     bool ready() { return QTest::qWaitForWindowActive(&window); }

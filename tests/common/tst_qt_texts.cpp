@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // Qt's own texts follow the user's locale. Each case starts this program again with the
 // locale in LANG, as a user's session sets it, and reads the buttons of a message box there.
 namespace {
@@ -40,10 +42,10 @@ void TestQtTexts::messageBoxButtonsFollowTheLocale_data()
 {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("Simplified Chinese") << "zh_CN.UTF-8" << u"found\n是(&Y)\n否(&N)\n确定\n"_qs;
-    QTest::newRow("German") << "de_DE.UTF-8" << u"found\n&Ja\n&Nein\nOK\n"_qs;
+    QTest::newRow("Simplified Chinese") << "zh_CN.UTF-8" << u"found\n是(&Y)\n否(&N)\n确定\n"_s;
+    QTest::newRow("German") << "de_DE.UTF-8" << u"found\n&Ja\n&Nein\nOK\n"_s;
     // No translation for this locale: Qt's English, and nothing said about it.
-    QTest::newRow("no translation") << "xx_YY.UTF-8" << u"none\n&Yes\n&No\nOK\n"_qs;
+    QTest::newRow("no translation") << "xx_YY.UTF-8" << u"none\n&Yes\n&No\nOK\n"_s;
 }
 
 void TestQtTexts::messageBoxButtonsFollowTheLocale()

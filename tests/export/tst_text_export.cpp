@@ -17,6 +17,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kFileName = QStringLiteral("电脑配置单.txt");
@@ -52,7 +54,7 @@ QByteArray lines(const QStringList &texts)
 
 QStringList closing(const QString &quantity, const QString &discount, const QString &total)
 {
-    return {u"数量: "_qs + quantity + u"套"_qs, u"折扣: "_qs + discount + u"折"_qs, u"总价: ￥"_qs + total};
+    return {u"数量: "_s + quantity + u"套"_s, u"折扣: "_s + discount + u"折"_s, u"总价: ￥"_s + total};
 }
 
 // Descriptors of this process that point into folder.
@@ -122,7 +124,7 @@ private slots:
 
 void TextExportTest::expectedBytesAreCodePage936()
 {
-    QCOMPARE(gbk(u"ＣＰＵ￥数量:套"_qs), QByteArray("\xA3\xC3\xA3\xD0\xA3\xD5\xA3\xA4\xCA\xFD\xC1\xBF:\xCC\xD7"));
+    QCOMPARE(gbk(u"ＣＰＵ￥数量:套"_s), QByteArray("\xA3\xC3\xA3\xD0\xA3\xD5\xA3\xA4\xCA\xFD\xC1\xBF:\xCC\xD7"));
 }
 
 void TextExportTest::layout_data()
@@ -133,10 +135,10 @@ void TextExportTest::layout_data()
     {
         // One priced row, as in the usual example: CPU at 850, one set at full price.
         ConfigurationSheet sheet;
-        sheet.price(1) = u"850"_qs;
-        sheet.model(1) = u"Intel P4 2.4G"_qs;
-        sheet.model(6) = u"not listed: no price"_qs;
-        sheet.total = u"850"_qs;
+        sheet.price(1) = u"850"_s;
+        sheet.model(1) = u"Intel P4 2.4G"_s;
+        sheet.model(6) = u"not listed: no price"_s;
+        sheet.total = u"850"_s;
         QTest::newRow("one row") << sheet
                                  << QByteArray("\xA3\xC3\xA3\xD0\xA3\xD5          \xA3\xA4"
                                                "850      Intel P4 2.4G\r\n"
@@ -149,80 +151,80 @@ void TextExportTest::layout_data()
         ConfigurationSheet sheet;
         for (int row = 1; row <= kCategoryCount; ++row) {
             sheet.price(row) = QString::number(row % 2 ? row * 100 : row * 37);
-            sheet.model(row) = u"型号"_qs + QString::number(row);
+            sheet.model(row) = u"型号"_s + QString::number(row);
         }
-        sheet.quantity = u"3"_qs;
-        sheet.discount = u"9.5"_qs;
-        sheet.total = u"74727"_qs;
+        sheet.quantity = u"3"_s;
+        sheet.discount = u"9.5"_s;
+        sheet.total = u"74727"_s;
         const QStringList rows = {
-            u"ＣＰＵ          ￥100      型号1"_qs,  u"ＣＰＵ风扇      ￥74       型号2"_qs,
-            u"主板            ￥300      型号3"_qs,  u"内存            ￥148      型号4"_qs,
-            u"硬盘            ￥500      型号5"_qs,  u"显卡            ￥222      型号6"_qs,
-            u"声卡            ￥700      型号7"_qs,  u"光驱1           ￥296      型号8"_qs,
-            u"光驱2           ￥900      型号9"_qs,  u"软驱            ￥370      型号10"_qs,
-            u"机箱+电源       ￥1100     型号11"_qs, u"键盘+鼠标       ￥444      型号12"_qs,
-            u"显示器          ￥1300     型号13"_qs, u"调制解调器      ￥518      型号14"_qs,
-            u"网卡            ￥1500     型号15"_qs, u"音响            ￥592      型号16"_qs,
-            u"耳麦            ￥1700     型号17"_qs, u"闪存盘          ￥666      型号18"_qs,
-            u"打印机          ￥1900     型号19"_qs, u"扫描仪          ￥740      型号20"_qs,
-            u"摄象头          ￥2100     型号21"_qs, u"数码相机        ￥814      型号22"_qs,
-            u"MP3播放器       ￥2300     型号23"_qs, u"电脑桌椅        ￥888      型号24"_qs,
-            u"手写板          ￥2500     型号25"_qs, u"集线器/交换机   ￥962      型号26"_qs,
+            u"ＣＰＵ          ￥100      型号1"_s,  u"ＣＰＵ风扇      ￥74       型号2"_s,
+            u"主板            ￥300      型号3"_s,  u"内存            ￥148      型号4"_s,
+            u"硬盘            ￥500      型号5"_s,  u"显卡            ￥222      型号6"_s,
+            u"声卡            ￥700      型号7"_s,  u"光驱1           ￥296      型号8"_s,
+            u"光驱2           ￥900      型号9"_s,  u"软驱            ￥370      型号10"_s,
+            u"机箱+电源       ￥1100     型号11"_s, u"键盘+鼠标       ￥444      型号12"_s,
+            u"显示器          ￥1300     型号13"_s, u"调制解调器      ￥518      型号14"_s,
+            u"网卡            ￥1500     型号15"_s, u"音响            ￥592      型号16"_s,
+            u"耳麦            ￥1700     型号17"_s, u"闪存盘          ￥666      型号18"_s,
+            u"打印机          ￥1900     型号19"_s, u"扫描仪          ￥740      型号20"_s,
+            u"摄象头          ￥2100     型号21"_s, u"数码相机        ￥814      型号22"_s,
+            u"MP3播放器       ￥2300     型号23"_s, u"电脑桌椅        ￥888      型号24"_s,
+            u"手写板          ￥2500     型号25"_s, u"集线器/交换机   ￥962      型号26"_s,
         };
-        QTest::newRow("all 26 rows") << sheet << lines(rows + closing(u"3"_qs, u"9.5"_qs, u"74727"_qs));
+        QTest::newRow("all 26 rows") << sheet << lines(rows + closing(u"3"_s, u"9.5"_s, u"74727"_s));
     }
     {
         ConfigurationSheet sheet;
-        sheet.price(3) = u"123456789"_qs;
-        sheet.model(3) = u"华硕P4P800"_qs;
-        sheet.total = u"123456789"_qs;
+        sheet.price(3) = u"123456789"_s;
+        sheet.model(3) = u"华硕P4P800"_s;
+        sheet.total = u"123456789"_s;
         QTest::newRow("nine-character price meets the model")
             << sheet
-            << lines(QStringList{u"主板            ￥123456789华硕P4P800"_qs} +
-                     closing(u"1"_qs, u"10"_qs, u"123456789"_qs));
+            << lines(QStringList{u"主板            ￥123456789华硕P4P800"_s} +
+                     closing(u"1"_s, u"10"_s, u"123456789"_s));
     }
     {
         ConfigurationSheet sheet;
-        sheet.price(3) = u"1234567890"_qs;
-        sheet.model(3) = u"华硕P4P800"_qs;
-        sheet.price(26) = u"价格面议，请来电咨询"_qs;
-        sheet.model(26) = u"TP-LINK"_qs;
+        sheet.price(3) = u"1234567890"_s;
+        sheet.model(3) = u"华硕P4P800"_s;
+        sheet.price(26) = u"价格面议，请来电咨询"_s;
+        sheet.model(26) = u"TP-LINK"_s;
         QTest::newRow("ten-character price breaks the line")
             << sheet
-            << lines(QStringList{u"主板            ￥1234567890"_qs, u"                        华硕P4P800"_qs,
-                                 u"集线器/交换机   ￥价格面议，请来电咨询"_qs, u"                    TP-LINK"_qs} +
-                     closing(u"1"_qs, u"10"_qs, QString()));
+            << lines(QStringList{u"主板            ￥1234567890"_s, u"                        华硕P4P800"_s,
+                                 u"集线器/交换机   ￥价格面议，请来电咨询"_s, u"                    TP-LINK"_s} +
+                     closing(u"1"_s, u"10"_s, QString()));
     }
     {
         ConfigurationSheet sheet;
-        sheet.price(13) = u"0"_qs;
+        sheet.price(13) = u"0"_s;
         QTest::newRow("empty model") << sheet
-                                     << lines(QStringList{u"显示器          ￥0        "_qs} +
-                                              closing(u"1"_qs, u"10"_qs, QString()));
+                                     << lines(QStringList{u"显示器          ￥0        "_s} +
+                                              closing(u"1"_s, u"10"_s, QString()));
     }
     {
         ConfigurationSheet sheet;
-        sheet.price(17) = u" "_qs;
-        sheet.model(17) = u"森海塞尔"_qs;
+        sheet.price(17) = u" "_s;
+        sheet.model(17) = u"森海塞尔"_s;
         QTest::newRow("blank-only price is listed")
             << sheet
-            << lines(QStringList{u"耳麦            ￥         森海塞尔"_qs} + closing(u"1"_qs, u"10"_qs, QString()));
+            << lines(QStringList{u"耳麦            ￥         森海塞尔"_s} + closing(u"1"_s, u"10"_s, QString()));
     }
     {
         ConfigurationSheet sheet;
         for (int row = 1; row <= kCategoryCount; ++row)
-            sheet.model(row) = u"型号"_qs;
-        sheet.quantity = u"2"_qs;
-        sheet.discount = u"8"_qs;
-        sheet.total = u"0"_qs;
-        QTest::newRow("no prices: closing lines only") << sheet << lines(closing(u"2"_qs, u"8"_qs, u"0"_qs));
+            sheet.model(row) = u"型号"_s;
+        sheet.quantity = u"2"_s;
+        sheet.discount = u"8"_s;
+        sheet.total = u"0"_s;
+        QTest::newRow("no prices: closing lines only") << sheet << lines(closing(u"2"_s, u"8"_s, u"0"_s));
     }
     {
         // Nothing is checked: the texts go out as typed, an empty total included.
         ConfigurationSheet sheet;
-        sheet.price(1) = u"abc"_qs;
+        sheet.price(1) = u"abc"_s;
         sheet.quantity = QString();
-        sheet.discount = u"九"_qs;
+        sheet.discount = u"九"_s;
         sheet.total = QString();
         QTest::newRow("empty total") << sheet
                                      << QByteArray("\xA3\xC3\xA3\xD0\xA3\xD5          \xA3\xA4"
@@ -235,14 +237,14 @@ void TextExportTest::layout_data()
         // Hangul and an emoji are not in the code page: one "?" each, and one
         // column each (the emoji is one character, two UTF-16 units).
         ConfigurationSheet sheet;
-        sheet.price(2) = u"12\U0001F600"_qs;
-        sheet.model(2) = u"A한B"_qs;
-        sheet.total = u"12"_qs;
+        sheet.price(2) = u"12\U0001F600"_s;
+        sheet.model(2) = u"A한B"_s;
+        sheet.total = u"12"_s;
         QTest::newRow("characters outside the code page")
             << sheet
             << QByteArray("\xA3\xC3\xA3\xD0\xA3\xD5\xB7\xE7\xC9\xC8      \xA3\xA4"
                           "12?      A?B\r\n") +
-                   lines(closing(u"1"_qs, u"10"_qs, u"12"_qs));
+                   lines(closing(u"1"_s, u"10"_s, u"12"_s));
     }
 }
 
@@ -259,7 +261,7 @@ void TextExportTest::labelsEndAtDisplayColumn16()
 {
     for (const ComponentCategory &category : componentCategories()) {
         ConfigurationSheet sheet;
-        sheet.price(category.position) = u"1"_qs;
+        sheet.price(category.position) = u"1"_s;
         const QByteArray bytes = TextExport::ExportPuzzleBytes(sheet);
         const QByteArray yen("\xA3\xA4");
         // In GBK bytes, one byte per ASCII character and two per wide one: the byte offset is the display column.
@@ -271,20 +273,20 @@ void TextExportTest::writesFileAndConfirms()
 {
     TestFolder folder;
     ConfigurationSheet sheet;
-    sheet.price(1) = u"850"_qs;
-    sheet.model(1) = u"AMD 速龙"_qs;
-    sheet.total = u"850"_qs;
+    sheet.price(1) = u"850"_s;
+    sheet.model(1) = u"AMD 速龙"_s;
+    sheet.total = u"850"_s;
 
     MessageBoxAnswerer answerer;
     TextExport::ExportPuzzle(nullptr, folder.path(), sheet);
 
     QCOMPARE(folder.readBytes(kFileName),
-             lines(QStringList{u"ＣＰＵ          ￥850      AMD 速龙"_qs} + closing(u"1"_qs, u"10"_qs, u"850"_qs)));
+             lines(QStringList{u"ＣＰＵ          ￥850      AMD 速龙"_s} + closing(u"1"_s, u"10"_s, u"850"_s)));
     QCOMPARE(entries(folder.path()), QStringList{kFileName});
     QVERIFY(openFilesUnder(folder.path()).isEmpty());
     QCOMPARE(answerer.count(), 1);
-    QCOMPARE(answerer.last().text, u"文档已建立："_qs + folder.path() + u"/电脑配置单.txt"_qs);
-    QCOMPARE(answerer.last().title, u"Export"_qs);
+    QCOMPARE(answerer.last().text, u"文档已建立："_s + folder.path() + u"/电脑配置单.txt"_s);
+    QCOMPARE(answerer.last().title, u"Export"_s);
     QCOMPARE(answerer.last().icon, QMessageBox::Information);
     QCOMPARE(answerer.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
@@ -294,18 +296,18 @@ void TextExportTest::exportingTwiceReplacesTheFile()
     TestFolder folder;
     ConfigurationSheet full;
     for (int row = 1; row <= kCategoryCount; ++row) {
-        full.price(row) = u"999"_qs;
-        full.model(row) = u"一个很长的型号名称"_qs;
+        full.price(row) = u"999"_s;
+        full.model(row) = u"一个很长的型号名称"_s;
     }
     ConfigurationSheet empty;
-    empty.total = u"0"_qs;
+    empty.total = u"0"_s;
 
     MessageBoxAnswerer answerer;
     TextExport::ExportPuzzle(nullptr, folder.path(), full);
     QVERIFY(folder.readBytes(kFileName).size() > 500);
     TextExport::ExportPuzzle(nullptr, folder.path(), empty);
 
-    QCOMPARE(folder.readBytes(kFileName), lines(closing(u"1"_qs, u"10"_qs, u"0"_qs)));
+    QCOMPARE(folder.readBytes(kFileName), lines(closing(u"1"_s, u"10"_s, u"0"_s)));
     QCOMPARE(entries(folder.path()), QStringList{kFileName});
     QCOMPARE(answerer.count(), 2);
 }
@@ -317,14 +319,14 @@ void TextExportTest::fault_data()
     QTest::addColumn<QString>("description");
 
     QTest::newRow("folder of that name in the way")
-        << int(FolderInTheWay) << int(CommandError::PathFileAccessError) << u"路径/文件访问错误"_qs;
+        << int(FolderInTheWay) << int(CommandError::PathFileAccessError) << u"路径/文件访问错误"_s;
     QTest::newRow("program folder missing")
-        << int(MissingFolder) << int(CommandError::PathNotFound) << u"路径未找到"_qs;
+        << int(MissingFolder) << int(CommandError::PathNotFound) << u"路径未找到"_s;
     // Opening a read-only file for output fails, also for root, who could write it.
     QTest::newRow("read-only list") << int(ReadOnlyFile) << int(CommandError::PathFileAccessError)
-                                    << u"路径/文件访问错误"_qs;
-    QTest::newRow("read-only disk") << int(ReadOnlyDisk) << int(CommandError::PermissionDenied) << u"拒绝的权限"_qs;
-    QTest::newRow("full disk") << int(FullDisk) << int(CommandError::DiskFull) << u"磁盘已满"_qs;
+                                    << u"路径/文件访问错误"_s;
+    QTest::newRow("read-only disk") << int(ReadOnlyDisk) << int(CommandError::PermissionDenied) << u"拒绝的权限"_s;
+    QTest::newRow("full disk") << int(FullDisk) << int(CommandError::DiskFull) << u"磁盘已满"_s;
 }
 
 // A failed export says what failed and where, shows no confirmation, keeps no
@@ -339,7 +341,7 @@ void TextExportTest::fault()
         QSKIP("a read-only or full disk is a tmpfs of the test's own, and only root may mount one");
 
     TestFolder base;
-    QString programFolder = base.filePath(u"程序"_qs);
+    QString programFolder = base.filePath(u"程序"_s);
     QVERIFY(QDir().mkpath(programFolder));
     Tmpfs tmpfs(programFolder);
     const QByteArray previous = "previous list\r\n";
@@ -349,11 +351,11 @@ void TextExportTest::fault()
         QVERIFY(QDir(programFolder).mkdir(kFileName));
         break;
     case MissingFolder:
-        programFolder = base.filePath(u"不存在"_qs);
+        programFolder = base.filePath(u"不存在"_s);
         break;
     case ReadOnlyFile:
-        base.writeBytes(u"程序/电脑配置单.txt"_qs, previous);
-        QVERIFY(QFile::setPermissions(base.filePath(u"程序/电脑配置单.txt"_qs),
+        base.writeBytes(u"程序/电脑配置单.txt"_s, previous);
+        QVERIFY(QFile::setPermissions(base.filePath(u"程序/电脑配置单.txt"_s),
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         break;
     case ReadOnlyDisk: {
@@ -372,7 +374,7 @@ void TextExportTest::fault()
         QFile old(programFolder + u'/' + kFileName);
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write(previous) == previous.size());
         old.close();
-        QFile filler(programFolder + u"/filler"_qs);
+        QFile filler(programFolder + u"/filler"_s);
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(512, 'x');
         while (filler.write(block) == block.size()) {
@@ -385,8 +387,8 @@ void TextExportTest::fault()
     const QStringList before = QFileInfo::exists(programFolder) ? entries(programFolder) : QStringList();
     const QString path = programFolder + u'/' + kFileName;
     ConfigurationSheet sheet;
-    sheet.price(1) = u"850"_qs;
-    sheet.total = u"850"_qs;
+    sheet.price(1) = u"850"_s;
+    sheet.total = u"850"_s;
 
     MessageBoxAnswerer answerer;
     bool thrown = false;
@@ -396,7 +398,7 @@ void TextExportTest::fault()
         thrown = true;
         QCOMPARE(error.number(), number);
         QCOMPARE(error.description(), description);
-        QCOMPARE(error.detail(), u"无法写入文件："_qs + path);
+        QCOMPARE(error.detail(), u"无法写入文件："_s + path);
         QVERIFY(error.source().isEmpty());
     }
     QVERIFY(thrown);
@@ -406,7 +408,7 @@ void TextExportTest::fault()
     if (QFileInfo::exists(programFolder))
         QCOMPARE(entries(programFolder), before); // no temporary file left behind
     if (fault == ReadOnlyFile || fault == ReadOnlyDisk || fault == FullDisk)
-        QCOMPARE(base.readBytes(u"程序/电脑配置单.txt"_qs), previous);
+        QCOMPARE(base.readBytes(u"程序/电脑配置单.txt"_s), previous);
     if (fault == ReadOnlyFile)
         QCOMPARE(QFileInfo(path).permissions() & 0x7077, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 
@@ -427,12 +429,12 @@ void TextExportTest::fault()
         break;
     }
     case FullDisk:
-        QVERIFY(QFile::remove(programFolder + u"/filler"_qs));
+        QVERIFY(QFile::remove(programFolder + u"/filler"_s));
         break;
     }
     TextExport::ExportPuzzle(nullptr, programFolder, sheet);
     QCOMPARE(answerer.count(), 1);
-    QCOMPARE(answerer.last().text, u"文档已建立："_qs + path);
+    QCOMPARE(answerer.last().text, u"文档已建立："_s + path);
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), TextExport::ExportPuzzleBytes(sheet));

@@ -21,6 +21,8 @@
 #include <QWindow>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList entries(Form1 &w, const QString &combo)
@@ -188,10 +190,10 @@ void TestForm1::firstRunYesCreatesFile()
 // press on the prompt.
 void TestForm1::firstRunNoEndsWithoutFile()
 {
-    for (const QString &tool : {u"Xvfb"_qs, u"openbox"_qs, u"xdotool"_qs, u"xprop"_qs})
-        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool + u" is not installed"_qs));
+    for (const QString &tool : {u"Xvfb"_s, u"openbox"_s, u"xdotool"_s, u"xprop"_s})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool + u" is not installed"_s));
     TestFolder folder;
-    QVERIFY(QFile::copy(TestFolder::distDir() + u"/tarnivo"_qs, folder.filePath(u"tarnivo"_qs)));
+    QVERIFY(QFile::copy(TestFolder::distDir() + u"/tarnivo"_s, folder.filePath(u"tarnivo"_s)));
 
     const auto stop = [](QProcess &process) {
         process.terminate();
@@ -211,23 +213,23 @@ void TestForm1::firstRunNoEndsWithoutFile()
     // Address and display number empty (any), then the name of the scheme and the cookie.
     for (const QByteArray &field : {QByteArray(), QByteArray(), QByteArray("MIT-MAGIC-COOKIE-1"), cookie})
         authority += QByteArray(1, char(field.size() >> 8)) + char(field.size() & 0xFF) + field;
-    xFolder.writeBytes(u"authority"_qs, authority);
+    xFolder.writeBytes(u"authority"_s, authority);
     QProcess xvfb;
     const auto stopXvfb = qScopeGuard([&] { stop(xvfb); });
-    xvfb.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-auth"_qs, xFolder.filePath(u"authority"_qs), u"-screen"_qs,
-                            u"0"_qs, u"1024x768x24"_qs, u"-nolisten"_qs, u"tcp"_qs, u"-noreset"_qs});
+    xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-auth"_s, xFolder.filePath(u"authority"_s), u"-screen"_s,
+                            u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
     QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 15000);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_qs, u":"_qs + QString::fromLatin1(xvfb.readLine()).trimmed());
-    environment.insert(u"XAUTHORITY"_qs, xFolder.filePath(u"authority"_qs));
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-    environment.remove(u"WAYLAND_DISPLAY"_qs);
+    environment.insert(u"DISPLAY"_s, u":"_s + QString::fromLatin1(xvfb.readLine()).trimmed());
+    environment.insert(u"XAUTHORITY"_s, xFolder.filePath(u"authority"_s));
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
     // Runs an X tool on that display, for at most 15 s; its output. (The steps'
     // limits add up to less than the test function's.)
     const auto x = [&](const QString &tool, const QStringList &arguments) {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(u"timeout"_qs, QStringList{u"15"_qs, tool} + arguments);
+        process.start(u"timeout"_s, QStringList{u"15"_s, tool} + arguments);
         process.waitForFinished(20000);
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     };
@@ -235,29 +237,29 @@ void TestForm1::firstRunNoEndsWithoutFile()
     QProcess windowManager;
     const auto stopWindowManager = qScopeGuard([&] { stop(windowManager); });
     windowManager.setProcessEnvironment(environment);
-    windowManager.start(u"openbox"_qs, QStringList{});
-    QTRY_VERIFY_WITH_TIMEOUT(x(u"xprop"_qs, {u"-root"_qs, u"_NET_SUPPORTING_WM_CHECK"_qs}).contains(u"window id"_qs),
+    windowManager.start(u"openbox"_s, QStringList{});
+    QTRY_VERIFY_WITH_TIMEOUT(x(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s}).contains(u"window id"_s),
                              15000);
 
     QProcess program;
     const auto stopProgram = qScopeGuard([&] { stop(program); });
     program.setProcessEnvironment(environment);
-    program.start(folder.filePath(u"tarnivo"_qs), QStringList{});
+    program.start(folder.filePath(u"tarnivo"_s), QStringList{});
     QVERIFY(program.waitForStarted());
     const QString prompt =
-        x(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^INI File Error$"_qs})
+        x(u"xdotool"_s, {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^INI File Error$"_s})
             .section(u'\n', 0, 0);
     QVERIFY2(!prompt.isEmpty(), "no first-run prompt titled INI File Error");
-    QVERIFY2(x(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^TarnivoV2\\.1$"_qs}).isEmpty(),
+    QVERIFY2(x(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^TarnivoV2\\.1$"_s}).isEmpty(),
              "the main window shows behind the prompt");
-    x(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, prompt});
-    x(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, u"alt+n"_qs}); // the button "&No"
+    x(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, prompt});
+    x(u"xdotool"_s, {u"key"_s, u"--clearmodifiers"_s, u"alt+n"_s}); // the button "&No"
 
     QVERIFY2(program.waitForFinished(20000), "the program did not end after No");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{u"tarnivo"_qs});
+             QStringList{u"tarnivo"_s});
 }
 
 void TestForm1::layout_data()
@@ -573,8 +575,8 @@ void TestForm1::accessibleNames()
         {"Text28", "总体价格"},
     };
     for (const ComponentCategory &row : componentCategories()) {
-        expected.insert(row.modelListName(), QString::fromUtf16(row.label) + u" 品牌型号"_qs);
-        expected.insert(row.priceBoxName(), QString::fromUtf16(row.label) + u" 价格"_qs);
+        expected.insert(row.modelListName(), QString::fromUtf16(row.label) + u" 品牌型号"_s);
+        expected.insert(row.priceBoxName(), QString::fromUtf16(row.label) + u" 价格"_s);
     }
     QCOMPARE(expected.value("Combo2"), QStringLiteral("CPU 品牌型号"));
     QCOMPARE(expected.value("Text7"), QStringLiteral("显卡 价格"));
@@ -649,7 +651,7 @@ void TestForm1::dialogsBelongToTheMainWindow()
     else
         w.findChild<QAction *>(command)->trigger();
     QVERIFY2(!shown.isEmpty(), "no dialog was shown");
-    QVERIFY2(owner == w.windowHandle(), qPrintable(shown + u" is not transient for the main window"_qs));
+    QVERIFY2(owner == w.windowHandle(), qPrintable(shown + u" is not transient for the main window"_s));
 }
 
 void TestForm1::tabOrderRowByRow()

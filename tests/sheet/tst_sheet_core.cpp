@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QString kValue = QStringLiteral("性价比较高的电脑，普通图形处理和绝大多数3D游戏应该能应付得过来。");
 const QString kMainstream = QStringLiteral("您的电脑是现在的主流配置！性能应该不错。");
@@ -134,25 +136,25 @@ void TestSheetCore::failures_data()
     QTest::addColumn<bool>("classWritten");
     // What the second line of the report says: the box or row it names, and why.
     QTest::addColumn<QString>("detail");
-    QTest::newRow("empty quantity") << "" << "" << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_qs;
-    QTest::newRow("quantity letters") << "" << "two" << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_qs;
-    QTest::newRow("price not a number") << "4=12abc" << "1" << "10" << 13 << "Text5" << false << false << u"“内存”的价格必须是一个整数。"_qs;
-    QTest::newRow("price of blanks") << "26= " << "1" << "10" << 13 << "Text27" << false << false << u"“集线器/交换机”的价格必须是一个整数。"_qs;
-    QTest::newRow("price out of range") << "2=3000000000" << "1" << "10" << 6 << "Text3" << false << false << u"“CPU风扇”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_qs;
-    QTest::newRow("empty discount") << "" << "1" << "" << 13 << "Combo1" << false << false << u"“折扣”必须是一个数字。"_qs;
-    QTest::newRow("sum overflows") << "3=2147483647,4=1" << "1" << "10" << 6 << "Text28" << false << false << u"各项价格之和超出了可以计算的范围。"_qs;
-    QTest::newRow("product overflows") << "3=1073741824" << "2" << "10" << 6 << "Text1" << false << false << u"价格之和乘以“数量”超出了可以计算的范围。"_qs;
-    QTest::newRow("total overflows") << "3=2147483647" << "1" << "11" << 6 << "Text28" << false << false << u"总体价格超出了可以计算的范围。"_qs;
-    QTest::newRow("quantity 0") << "3=100" << "0" << "10" << 11 << "Text1" << true << false << u"“数量”为 0，无法计算每套的价格。"_qs;
-    QTest::newRow("cpu -1") << "1=-1" << "1" << "10" << 11 << "Text2" << true << true << u"“CPU”的价格为 -1，无法比较CPU与显卡的价格。"_qs;
-    QTest::newRow("graphics -1") << "6=-1" << "1" << "10" << 11 << "Text7" << true << true << u"“显卡”的价格为 -1，无法比较CPU与显卡的价格。"_qs;
+    QTest::newRow("empty quantity") << "" << "" << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_s;
+    QTest::newRow("quantity letters") << "" << "two" << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_s;
+    QTest::newRow("price not a number") << "4=12abc" << "1" << "10" << 13 << "Text5" << false << false << u"“内存”的价格必须是一个整数。"_s;
+    QTest::newRow("price of blanks") << "26= " << "1" << "10" << 13 << "Text27" << false << false << u"“集线器/交换机”的价格必须是一个整数。"_s;
+    QTest::newRow("price out of range") << "2=3000000000" << "1" << "10" << 6 << "Text3" << false << false << u"“CPU风扇”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_s;
+    QTest::newRow("empty discount") << "" << "1" << "" << 13 << "Combo1" << false << false << u"“折扣”必须是一个数字。"_s;
+    QTest::newRow("sum overflows") << "3=2147483647,4=1" << "1" << "10" << 6 << "Text28" << false << false << u"各项价格之和超出了可以计算的范围。"_s;
+    QTest::newRow("product overflows") << "3=1073741824" << "2" << "10" << 6 << "Text1" << false << false << u"价格之和乘以“数量”超出了可以计算的范围。"_s;
+    QTest::newRow("total overflows") << "3=2147483647" << "1" << "11" << 6 << "Text28" << false << false << u"总体价格超出了可以计算的范围。"_s;
+    QTest::newRow("quantity 0") << "3=100" << "0" << "10" << 11 << "Text1" << true << false << u"“数量”为 0，无法计算每套的价格。"_s;
+    QTest::newRow("cpu -1") << "1=-1" << "1" << "10" << 11 << "Text2" << true << true << u"“CPU”的价格为 -1，无法比较CPU与显卡的价格。"_s;
+    QTest::newRow("graphics -1") << "6=-1" << "1" << "10" << 11 << "Text7" << true << true << u"“显卡”的价格为 -1，无法比较CPU与显卡的价格。"_s;
     QTest::newRow("cpu price too large") << "1=2147483648" << "1" << "10" << 6 << "Text2" << false << false
-                                         << u"“CPU”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_qs;
+                                         << u"“CPU”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_s;
     QTest::newRow("quantity too large") << "" << "1e10" << "10" << 6 << "Text1" << false << false
-                                        << u"“数量”超出范围，必须在 -2147483648 到 2147483647 之间。"_qs;
+                                        << u"“数量”超出范围，必须在 -2147483648 到 2147483647 之间。"_s;
     QTest::newRow("discount too large") << "" << "1" << "1e39" << 6 << "Combo1" << false << false
-                                        << u"“折扣”超出范围，绝对值不能超过 3.402823E+38。"_qs;
-    QTest::newRow("cpu +1 overflows") << "1=2147483647,3=-10" << "1" << "10" << 6 << "Text2" << true << true << u"“CPU”的价格超出了可以计算的范围。"_qs;
+                                        << u"“折扣”超出范围，绝对值不能超过 3.402823E+38。"_s;
+    QTest::newRow("cpu +1 overflows") << "1=2147483647,3=-10" << "1" << "10" << 6 << "Text2" << true << true << u"“CPU”的价格超出了可以计算的范围。"_s;
 }
 
 void TestSheetCore::failures()

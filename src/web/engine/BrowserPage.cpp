@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+#endif
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
@@ -80,8 +83,13 @@ BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 
     // Denied the moment they are asked, for good: this window is for looking up prices.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    connect(this, &QWebEnginePage::permissionRequested, this, [](QWebEnginePermission permission) { permission.deny(); });
+#else
+    // Qt before 6.8 has only the per-feature call, which 6.8 deprecates.
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl &origin, Feature feature) { setFeaturePermission(origin, feature, PermissionDeniedByUser); });
+#endif
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
