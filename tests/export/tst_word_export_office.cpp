@@ -26,6 +26,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -360,7 +361,15 @@ void TestWordExportOffice::layoutOfTheSavedDocument()
 
     // The footer is the bottom 100 points of a page.
     const int footerTop = 842 - 100;
-    QMap<std::pair<int, int>, int> lineStarts; // (page, top) -> leftmost run
+    // Runs of one line: the same page, and tops a few points apart at most, since the Chinese and
+    // the Latin runs of a line may be placed a point apart (LibreOffice 25.2), while lines of 12 pt
+    // text are more than 12 points apart.
+    constexpr int kSameLine = 3;
+    struct Line
+    {
+        int page, top, left;
+    };
+    QList<Line> lines;
     QList<Run> footer;
     for (const Run &run : runs) {
         QVERIFY2(run.size == 12, qPrintable(QStringLiteral("%1 pt: %2").arg(run.size).arg(run.text)));
@@ -368,13 +377,22 @@ void TestWordExportOffice::layoutOfTheSavedDocument()
             footer.append(run);
             continue;
         }
-        const auto key = std::make_pair(run.page, run.top);
-        lineStarts[key] = std::min(lineStarts.value(key, run.left), run.left);
+        auto line = std::find_if(lines.begin(), lines.end(), [&run](const Line &l) {
+            return l.page == run.page && qAbs(l.top - run.top) <= kSameLine;
+        });
+        if (line == lines.end())
+            lines.append({run.page, run.top, run.left});
+        else
+            line->left = std::min(line->left, run.left);
     }
-    QVERIFY(lineStarts.size() > 30);
-    const int margin = lineStarts.first();
-    for (const int left : lineStarts)
-        QCOMPARE(left, margin);
+    QVERIFY(lines.size() > 30);
+    const int margin = lines.first().left;
+    for (const Line &line : lines)
+        QVERIFY2(line.left == margin, qPrintable(QStringLiteral("a line at %1 on page %2 starts at %3, not %4")
+                                                     .arg(line.top)
+                                                     .arg(line.page)
+                                                     .arg(line.left)
+                                                     .arg(margin)));
 
     QCOMPARE(footer.size(), 1);
     QCOMPARE(footer[0].page, 2);

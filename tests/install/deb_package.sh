@@ -27,8 +27,19 @@ control()
 [ -n "$(control Maintainer)" ] && [ -n "$(control Section)" ] && [ -n "$(control Description)" ] ||
     fail "Maintainer, Section or Description missing"
 depends=$(control Depends)
-required=(fonts-wqy-zenhei libc6 libqt6core6 libqt6gui6 libqt6widgets6)
-[ -f "$build/dist/tarnivo_webengine.so" ] && required+=(libqt6webenginewidgets6)
+# The Qt packages are named by the package that holds each library here: Debian 13 renamed some
+# of them for its 64-bit time_t change (libqt6core6t64), Debian 12 did not.
+qt_package() {
+    dpkg -S "*/$1" 2>/dev/null | sed -n 's/^\([^:]*\):.*/\1/p' | head -n 1
+}
+required=(fonts-wqy-zenhei libc6)
+qt_libraries=(libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6)
+[ -f "$build/dist/tarnivo_webengine.so" ] && qt_libraries+=(libQt6WebEngineWidgets.so.6)
+for library in "${qt_libraries[@]}"; do
+    package=$(qt_package "$library")
+    [ -n "$package" ] || fail "no installed package holds $library"
+    required+=("$package")
+done
 for package in "${required[@]}"; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
