@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QTimer>
 
 namespace Accessibility {
 
@@ -168,7 +169,51 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     return nullptr;
 }
 
+// Tells the screen reader of a list's current entry once the list has taken the focus, after Qt's
+// own word for the list as a whole.
+class CurrentEntryOnFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A list without a current entry gets one as it takes the focus, and Qt tells of that.
+        auto *view = static_cast<QAbstractItemView *>(watched);
+        if (event->type() == QEvent::FocusIn && view->currentIndex().isValid())
+            QTimer::singleShot(0, view, [view] { announce(view); });
+        return false;
+    }
+
+private:
+    static void announce(QAbstractItemView *view)
+    {
+        const QModelIndex current = view->currentIndex();
+        if (!view->hasFocus() || !current.isValid() || !QAccessible::isActive())
+            return;
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QAccessibleTableInterface *table = list ? list->tableInterface() : nullptr;
+        QAccessibleInterface *entry = table ? table->cellAt(current.row(), current.column()) : nullptr;
+        const int child = entry ? list->indexOfChild(entry) : -1;
+        if (child < 0)
+            return;
+        QAccessibleEvent focus(view, QAccessible::Focus);
+        focus.setChild(child);
+        QAccessible::updateAccessibility(&focus);
+    }
+};
+
 } // namespace
+
+void announceCurrentEntryOnFocus(QAbstractItemView *view)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    static CurrentEntryOnFocus filter;
+    view->installEventFilter(&filter);
+#else
+    Q_UNUSED(view);
+#endif
+}
 
 void install()
 {

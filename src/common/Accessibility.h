@@ -9,8 +9,15 @@
 //     a dialog when it is a tool or dialog window, else a frame.
 // Call once, after the application object exists and before the first window is built;
 // later calls do nothing.
+class QAbstractItemView;
+
 namespace Accessibility {
 
 void install();
+
+// An open drop-down list is heard by the entry it stands on. Qt 6.8 names only the list itself
+// when the list takes the focus ("list", no name, no value) and tells of its entry only once the
+// entry changes; Qt 6.4 tells of the entry at once. Call before the list is first shown.
+void announceCurrentEntryOnFocus(QAbstractItemView *view);
 
 } // namespace Accessibility

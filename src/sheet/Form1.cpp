@@ -85,6 +85,7 @@ public:
             view()->setMinimumWidth(std::max(width(), Ui::px(5200)));
             view()->setTextElideMode(Qt::ElideRight);
         }
+        Accessibility::announceCurrentEntryOnFocus(view());
         if (m_keyWatcher) {
             view()->installEventFilter(m_keyWatcher);
             view()->window()->installEventFilter(m_keyWatcher);

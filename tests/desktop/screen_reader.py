@@ -28,8 +28,14 @@ def value_of(accessible):
         return ""
 
 
+def role_of(accessible):
+    """The role in words, from its number: libatspi's own names differ between releases (2.56
+    says "button" where 2.46 says "push button")."""
+    return str(pyatspi.Role(int(accessible.getRole()))).removeprefix("ROLE_").lower().replace("_", " ")
+
+
 def heard(accessible):
-    return "%s|%s|%s" % (accessible.getRoleName(), accessible.name, value_of(accessible))
+    return "%s|%s|%s" % (role_of(accessible), accessible.name, value_of(accessible))
 
 
 def listen(path):
@@ -60,9 +66,9 @@ def tree(application):
             node, path = stack.pop()
             if node is None:
                 continue
-            here = path + ["%s:%s" % (node.getRoleName(), node.name)]
+            here = path + ["%s:%s" % (role_of(node), node.name)]
             print(" > ".join(here))
-            if node.getRoleName() == "list":  # the entries of a drop-down list: many, and not needed
+            if node.getRole() == pyatspi.ROLE_LIST:  # the entries of a drop-down list: many, and not needed
                 continue
             stack.extend((node.getChildAtIndex(i), here) for i in reversed(range(node.childCount)))
     if not found:

@@ -27,16 +27,16 @@ control()
 [ -n "$(control Maintainer)" ] && [ -n "$(control Section)" ] && [ -n "$(control Description)" ] ||
     fail "Maintainer, Section or Description missing"
 depends=$(control Depends)
-# The Qt packages are named by the package that holds each library here: Debian 13 renamed some
-# of them for its 64-bit time_t change (libqt6core6t64), Debian 12 did not.
-qt_package() {
+# A library's package is named by the package that holds it here: Debian 13 renamed some of them
+# for its 64-bit time_t change (libqt6core6t64, libuno-cppu3t64), Debian 12 did not.
+package_of() {
     dpkg -S "*/$1" 2>/dev/null | sed -n 's/^\([^:]*\):.*/\1/p' | head -n 1
 }
 required=(fonts-wqy-zenhei libc6)
 qt_libraries=(libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6)
 [ -f "$build/dist/tarnivo_webengine.so" ] && qt_libraries+=(libQt6WebEngineWidgets.so.6)
 for library in "${qt_libraries[@]}"; do
-    package=$(qt_package "$library")
+    package=$(package_of "$library")
     [ -n "$package" ] || fail "no installed package holds $library"
     required+=("$package")
 done
@@ -55,7 +55,9 @@ if grep -Eq "$office_packages" <<<"$depends"; then
     fail "Depends names a part of the office: $depends"
 fi
 if [ -f "$build/dist/libtarnivo_office.so" ]; then
-    [[ ", $recommends," == *", libuno-cppu3 "* ]] || fail "Recommends lacks the office module's libraries: $recommends"
+    uno=$(package_of libuno_cppu.so.3)
+    [ -n "$uno" ] || fail "no installed package holds libuno_cppu.so.3"
+    [[ ", $recommends," == *", $uno "* ]] || fail "Recommends lacks the office module's libraries ($uno): $recommends"
 fi
 # The program's modules are private, loaded by path: nothing for ldconfig, no maintainer scripts.
 scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$' || true)
@@ -120,8 +122,15 @@ while IFS= read -r -d '' file; do
     [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' \n')" = 7f454c46 ] && elf_files+=("$file")
 done < <(find "$work/root" -type f -print0)
 [ ${#elf_files[@]} -ge 1 ] || fail "no ELF file in the package"
+# Debian 13's hardening-check also wants AArch64's branch protection (BTI, PAC), which no other
+# architecture has; Debian 12's knows no such check.
+skip=(--nofortify --nocfprotection)
+if [ "$(dpkg --print-architecture)" != arm64 ] &&
+    grep -q -- --nobranchprotection <<<"$(hardening-check --help 2>&1 || true)"; then
+    skip+=(--nobranchprotection)
+fi
 for file in "${elf_files[@]}"; do
-    hardening-check --nofortify --nocfprotection "$file" || fail "$file is not hardened"
+    hardening-check "${skip[@]}" "$file" || fail "$file is not hardened"
     disassembly=$(objdump -d --no-show-raw-insn "$file")
     grep -q 'endbr64' <<<"$disassembly" || fail "$file has no control-flow protection (no endbr64)"
 done
