@@ -223,6 +223,13 @@ void WebWindow::showEvent(QShowEvent *event)
     Form_Resize();
 }
 
+void WebWindow::showLook(const QString &skinPath, int hue)
+{
+    m_Skin1->LoadSkin(skinPath);
+    m_Skin1->ApplySkin(this);
+    m_Skin1->SetHue(hue);
+}
+
 void WebWindow::siteButton_Click(const QString &address)
 {
     m_WebBrowser->Navigate(address);
@@ -270,6 +277,11 @@ void showWebWindow(const QString &programFolder)
     WindowPlacement::centreOnScreen(window);
     window->show();
     window->activateWindow();
+}
+
+WebWindow *openWebWindow()
+{
+    return openWindow();
 }
 
 void prepareApplication()

@@ -1,6 +1,8 @@
 #include "web/engine/BrowserPage.h"
 
 #include <QAuthenticator>
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -31,6 +33,10 @@ const QString kUserName = QStringLiteral("用户名：");
 const QString kPassword = QStringLiteral("密码：");
 const QString kOk = QStringLiteral("确定");
 const QString kCancel = QStringLiteral("取消");
+
+// With an access key, so that a loop of boxes is ended from the keyboard as easily as with the mouse.
+const QString kStopBoxes = QStringLiteral("禁止此网页再显示对话框(&N)");
+const QString kStopBoxesName = QStringLiteral("禁止此网页再显示对话框");
 
 const QString kEndedTitle = QStringLiteral("网页已停止运行");
 const QString kEndedText = QStringLiteral("显示此网页的进程已意外结束，网页无法继续显示。");
@@ -107,6 +113,11 @@ BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
             [this](const QUrl &address, QAuthenticator *authenticator) { askPassword(address, authenticator, QString()); });
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this, &BrowserPage::askPassword);
 
+    connect(this, &QWebEnginePage::loadStarted, this, [this] {
+        m_boxesShown = 0;
+        m_boxesStopped = false;
+    });
+
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int) { processEnded(status); });
 }
@@ -124,28 +135,66 @@ QWidget *BrowserPage::dialogParent() const
     return view ? view->window() : nullptr;
 }
 
+bool BrowserPage::mayShowBox()
+{
+    if (m_boxesStopped)
+        return false;
+    ++m_boxesShown;
+    return true;
+}
+
+QCheckBox *BrowserPage::stopOffer(QWidget *dialog) const
+{
+    if (m_boxesShown < 2)
+        return nullptr;
+    auto *offer = new QCheckBox(kStopBoxes, dialog);
+    offer->setObjectName(QStringLiteral("stopBoxes"));
+    offer->setAccessibleName(kStopBoxesName);
+    return offer;
+}
+
+void BrowserPage::noteStopOffer(const QCheckBox *offer)
+{
+    // Whichever way the box was closed: the user asked for no more of them.
+    if (offer && offer->isChecked())
+        m_boxesStopped = true;
+}
+
 void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
 {
+    if (!mayShowBox())
+        return;
     QMessageBox box(QMessageBox::NoIcon, scriptMessageTitle(securityOrigin), msg, QMessageBox::Ok, dialogParent());
     box.setObjectName(QStringLiteral("ScriptMessage"));
     // What a site writes is shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);
+    QCheckBox *offer = stopOffer(&box);
+    box.setCheckBox(offer);
     box.exec();
+    noteStopOffer(offer);
 }
 
 bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
+    if (!mayShowBox())
+        return false;
     QMessageBox box(QMessageBox::Question, scriptMessageTitle(securityOrigin), msg,
                     QMessageBox::Ok | QMessageBox::Cancel, dialogParent());
     box.setObjectName(QStringLiteral("ScriptMessage"));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    QCheckBox *offer = stopOffer(&box);
+    box.setCheckBox(offer);
+    const bool accepted = box.exec() == QMessageBox::Ok;
+    noteStopOffer(offer);
+    return accepted;
 }
 
 bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                                    QString *result)
 {
+    if (!mayShowBox())
+        return false;
     QInputDialog dialog(dialogParent());
     dialog.setObjectName(QStringLiteral("ScriptMessage"));
     dialog.setWindowTitle(scriptMessageTitle(securityOrigin));
@@ -154,7 +203,13 @@ bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &ms
     if (auto *label = dialog.findChild<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(defaultValue);
-    if (dialog.exec() != QDialog::Accepted)
+    QCheckBox *offer = stopOffer(&dialog);
+    // The dialog lays out its label, box and buttons in a column; the offer goes above the buttons.
+    if (auto *column = qobject_cast<QBoxLayout *>(dialog.layout()); offer && column)
+        column->insertWidget(column->count() - 1, offer);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    noteStopOffer(offer);
+    if (!accepted)
         return false;
     *result = dialog.textValue();
     return true;
