@@ -189,6 +189,7 @@ private slots:
     void newWindowOpensHere_data();
     void newWindowOpensHere();
     void unaskedPopupIsBlocked();
+    void hiddenOpenerIsFrozen();
     void download_data();
     void download();
     void contextMenu_data();
@@ -207,6 +208,7 @@ private slots:
     void password_data();
     void password();
     void permissionsDeniedAtOnce();
+    void filePickersRefused();
     void scriptDialogsNameTheSite();
     void savePageName();
     void browserKeys_data();
@@ -839,6 +841,30 @@ void TestWeb::unaskedPopupIsBlocked()
     QCOMPARE(m_server->requestedPaths().mid(before), QStringList{QStringLiteral("/popup-unasked")});
 }
 
+void TestWeb::hiddenOpenerIsFrozen()
+{
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, QStringLiteral("/late-opener")));
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
+    QSignalSpy finished(browserOf(window), SIGNAL(loadFinished(bool)));
+    QVERIFY(clickPage(window));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kLoadTimeout);
+    QCOMPARE(pageOf(window), m_server->url(QStringLiteral("/b")));
+    // The opener's timer would fire 1.5 s after it loaded, its box first, then its request: neither
+    // comes while the page it opened is shown.
+    QSignalSpy requested(m_server.get(), &LoopbackHttpServer::requested);
+    QVERIFY(!requested.wait(5000));
+    QCOMPARE(answerer.count(), 0);
+
+    // Back shows it again, thawed: its box comes now, over its own page.
+    child<QPushButton>(window, "cmdBack")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(pageOf(window), m_server->url(QStringLiteral("/late-opener")), kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 10000);
+    QCOMPARE(answerer.last().text, QStringLiteral("late"));
+    QTRY_VERIFY_WITH_TIMEOUT(requestsFor(QStringLiteral("/late-fired")) == 1, 10000);
+}
+
 void TestWeb::download_data()
 {
     QTest::addColumn<QString>("path");
@@ -1325,6 +1351,53 @@ void TestWeb::permissionsDeniedAtOnce()
     QCOMPARE(answerer.count(), 0);
     QCOMPARE(otherDialogs, 0);
     QCOMPARE(shownWindows(), windowsBefore);
+}
+
+void TestWeb::filePickersRefused()
+{
+    // A file the user has, where a save picker would have put the page's file.
+    const QString kept = downloadFolder() + QStringLiteral("/x");
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("the user's bytes") == 16);
+    file.close();
+    auto removeKept = qScopeGuard([&kept] { QFile::remove(kept); });
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, QStringLiteral("/pickers")));
+    // Where a picker's file could go: the download folder, the home folder (where the dialogs opened)
+    // and above it (a suggested name of "../../x"). The browser's own folders in HOME are no files there.
+    const QStringList places{downloadFolder(), homeFolder(), rootFolder()};
+    QList<QStringList> filesBefore;
+    for (const QString &place : places)
+        filesBefore.append(filesIn(place));
+    MessageBoxAnswerer answerer;
+    int otherDialogs = 0;
+    answerer.setOtherModalHandler([&otherDialogs](QWidget *modal) {
+        ++otherDialogs;
+        // Had a dialog come, the user would have chosen the file that is there.
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->selectFile(downloadFolder() + QStringLiteral("/x"));
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            modal->close();
+        }
+    });
+    const int windowsBefore = shownWindows();
+    QVERIFY(clickPage(window));
+    QTRY_VERIFY_WITH_TIMEOUT(titleOf(window).startsWith(QLatin1String("answered ")), 10000);
+    // Each picker is refused at once, as a denied permission is, and no dialog shows.
+    QCOMPARE(titleOf(window).mid(9).split(u' '),
+             (QStringList{QStringLiteral("open:NotAllowedError"), QStringLiteral("save:NotAllowedError"),
+                          QStringLiteral("directory:NotAllowedError")}));
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(otherDialogs, 0);
+    QCOMPARE(shownWindows(), windowsBefore);
+    // The file keeps its bytes, and nothing was made anywhere.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's bytes"));
+    for (qsizetype i = 0; i < places.size(); ++i)
+        QCOMPARE(filesIn(places.at(i)), filesBefore.at(i));
 }
 
 void TestWeb::scriptDialogsNameTheSite()

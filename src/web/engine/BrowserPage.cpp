@@ -54,6 +54,19 @@ const char kNoClipboardReading[] = R"(
 })();
 )";
 
+// The file-system pickers would open file dialogs of their own (in HOME, stacked, one per call) and
+// hand the page a handle that writes where the user points: a page that asks gets a refusal, as a
+// denied permission would give it, and no dialog shows.
+const char kNoFilePickers[] = R"(
+(() => {
+  const refuse = () => Promise.reject(new DOMException('File pickers are not available.', 'NotAllowedError'));
+  for (const name of ['showOpenFilePicker', 'showSaveFilePicker', 'showDirectoryPicker']) {
+    if (name in window)
+      Object.defineProperty(window, name, { value: refuse, configurable: false, writable: false });
+  }
+})();
+)";
+
 // "host" or "host:port" of an address, or its whole text when it names no host (a file).
 QString siteOf(const QUrl &address)
 {
@@ -101,13 +114,17 @@ BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
 
-    QWebEngineScript clipboard;
-    clipboard.setName(QStringLiteral("no clipboard reading"));
-    clipboard.setSourceCode(QString::fromLatin1(kNoClipboardReading));
-    clipboard.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    clipboard.setWorldId(QWebEngineScript::MainWorld);
-    clipboard.setRunsOnSubFrames(true);
-    scripts().insert(clipboard);
+    const auto addScript = [this](const QString &name, const char *source) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setSourceCode(QString::fromLatin1(source));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(true);
+        scripts().insert(script);
+    };
+    addScript(QStringLiteral("no clipboard reading"), kNoClipboardReading);
+    addScript(QStringLiteral("no file pickers"), kNoFilePickers);
 
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &address, QAuthenticator *authenticator) { askPassword(address, authenticator, QString()); });
@@ -120,6 +137,16 @@ BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
 
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int) { processEnded(status); });
+}
+
+QStringList BrowserPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                                     const QStringList &acceptedMimeTypes)
+{
+    // No element of a page saves through this dialog; only the file-system picker does, should one
+    // get past the script above.
+    if (mode == FileSelectSave)
+        return {};
+    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }
 
 QUrl BrowserPage::lostAddress() const
@@ -137,7 +164,8 @@ QWidget *BrowserPage::dialogParent() const
 
 bool BrowserPage::mayShowBox()
 {
-    if (m_boxesStopped)
+    // A page out of sight (kept for going back) shows no box over the one in view.
+    if (m_boxesStopped || !isVisible())
         return false;
     ++m_boxesShown;
     return true;

@@ -8,7 +8,7 @@ class QCheckBox;
 
 // A page of the web window, with the answers this program gives to what a site asks of it:
 // - every permission (location, notifications, camera, microphone, the screen, the clipboard) is
-//   denied at once, without a prompt;
+//   denied at once, without a prompt, and so are the file-system pickers (no dialog shows);
 // - a site or a proxy that wants a password gets a small dialog of ours; nothing is stored;
 // - script message boxes name the site in their title and look like the program's other boxes; from
 //   the second box of a page on, a box offers to stop that page's boxes (as browsers do), so that a
@@ -24,6 +24,8 @@ public:
     QUrl lostAddress() const;
 
 protected:
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
