@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -201,6 +202,8 @@ private slots:
 
     void hostileDownloadName_data();
     void hostileDownloadName();
+    void danglingTemporaryLinkNotFollowed_data();
+    void danglingTemporaryLinkNotFollowed();
     void newWindowPostsItsForm();
     void newWindowKeepsTheEnginesBlocks_data();
     void newWindowKeepsTheEnginesBlocks();
@@ -1139,6 +1142,10 @@ void TestWeb::hostileDownloadName_data()
     QTest::newRow("dots and blanks around") << named(QStringLiteral(" . .hidden. ")) << "hidden";
     QTest::newRow("nothing but dots") << named(QStringLiteral("..")) << "下载文件";
     QTest::newRow("suggested by the address") << "/dl/..%2F..%2F.profile" << "profile";
+    // A file dialog would read these as home folders and go there.
+    QTest::newRow("home folder") << named(QStringLiteral("~")) << "_";
+    QTest::newRow("a user's home folder") << named(QStringLiteral("~root")) << "_root";
+    QTest::newRow("no name anywhere") << "/dl/" << "下载文件";
 }
 
 void TestWeb::hostileDownloadName()
@@ -1174,6 +1181,43 @@ void TestWeb::hostileDownloadName()
     expected.sort();
     QCOMPARE(treeOf(rootFolder()), expected);
     QVERIFY(QFile::remove(saved));
+}
+
+void TestWeb::danglingTemporaryLinkNotFollowed_data()
+{
+    QTest::addColumn<QString>("linkName"); // beside the saved file, named like a temporary of it
+    QTest::newRow(".part") << QStringLiteral("prices.csv.part");
+    QTest::newRow(".part.download") << QStringLiteral("prices.csv.part.download");
+}
+
+void TestWeb::danglingTemporaryLinkNotFollowed()
+{
+    QFETCH(QString, linkName);
+    // A link in the download folder that points outside it, at nothing yet.
+    const QString target = rootFolder() + QStringLiteral("/elsewhere/planted");
+    const QString link = downloadFolder() + u'/' + linkName;
+    QVERIFY(QFile::link(target, link));
+    auto removeLink = qScopeGuard([&link] { QFile::remove(link); });
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    MessageBoxAnswerer answerer;
+    SaveDialogSeen seen;
+    answerSaveDialogs(answerer, seen, kPressEnter);
+    child<QLineEdit>(window, "txtURL")->setText(m_server->url(QStringLiteral("/files/prices.csv")).toString());
+    child<QPushButton>(window, "cmdGo")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kDialogTimeout);
+    QCOMPARE(seen.name, QStringLiteral("prices.csv"));
+    QTRY_COMPARE_WITH_TIMEOUT(downloadRows(window).size(), 1, kLoadTimeout);
+    auto *text = downloadRows(window).first()->findChild<QLabel *>(QStringLiteral("downloadText"));
+    const QString saved = downloadFolder() + QStringLiteral("/prices.csv");
+    QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("下载完成：%1").arg(saved), kLoadTimeout);
+    auto removeSaved = qScopeGuard([&saved] { QFile::remove(saved); });
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), LoopbackHttpServer::fileBytes());
+    // Nothing was made where the link points, and the link is as it was.
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
 }
 
 void TestWeb::newWindowPostsItsForm()
@@ -1306,7 +1350,9 @@ void TestWeb::password()
     QCOMPARE(seen.count, 1);
     QCOMPARE(seen.buttons, (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
     if (proxy) {
-        QVERIFY2(seen.request.contains(QStringLiteral("代理服务器 127.0.0.1")), qPrintable(seen.request));
+        // The proxy named with its port: the user may know several on one host.
+        const QString named = QStringLiteral("代理服务器 127.0.0.1:%1 ").arg(m_server->port());
+        QVERIFY2(seen.request.contains(named), qPrintable(seen.request));
         QVERIFY2(seen.request.contains(QStringLiteral("office-proxy")), qPrintable(seen.request));
     } else {
         const QString site = QStringLiteral("网站 127.0.0.1:%1 ").arg(m_server->port());

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
@@ -75,6 +77,20 @@ QString siteOf(const QUrl &address)
     return address.port() < 0 ? address.host() : QStringLiteral("%1:%2").arg(address.host()).arg(address.port());
 }
 
+// The engine names only the proxy's host; the port comes from where the browser took the proxy: the
+// application's, or else the system's for that address (a user may know several proxies on one host).
+QString proxyWithPort(const QUrl &address, const QString &proxyHost)
+{
+    QList<QNetworkProxy> proxies{QNetworkProxy::applicationProxy()};
+    if (proxies.first().type() == QNetworkProxy::DefaultProxy)
+        proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(address));
+    for (const QNetworkProxy &proxy : proxies) {
+        if (proxy.type() != QNetworkProxy::NoProxy && proxy.hostName() == proxyHost && proxy.port() != 0)
+            return QStringLiteral("%1:%2").arg(proxyHost).arg(proxy.port());
+    }
+    return proxyHost;
+}
+
 QString endedPage(const QUrl &lost)
 {
     QString reload;
@@ -128,7 +144,10 @@ BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
 
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &address, QAuthenticator *authenticator) { askPassword(address, authenticator, QString()); });
-    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this, &BrowserPage::askPassword);
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl &address, QAuthenticator *authenticator, const QString &proxyHost) {
+                askPassword(address, authenticator, proxyWithPort(address, proxyHost));
+            });
 
     connect(this, &QWebEnginePage::loadStarted, this, [this] {
         m_boxesShown = 0;

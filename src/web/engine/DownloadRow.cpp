@@ -18,11 +18,22 @@ const QString kCompleted = QStringLiteral("下载完成：%1");
 const QString kFailed = QStringLiteral("下载失败：%1（%2）");
 const QString kCancelled = QStringLiteral("下载已取消：%1");
 
-// A name beside the final one that nothing uses yet.
+// Whether anything has the name: a file, a folder, or a symbolic link, a dangling one included
+// (QFileInfo::exists() follows links, and the engine would write through a dangling one to wherever it
+// points, outside the folder).
+bool nameTaken(const QString &path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path.toStdU16String(), error);
+    // A name that cannot be looked at is not taken for free either.
+    return error ? error != std::errc::no_such_file_or_directory : std::filesystem::exists(status);
+}
+
+// A name beside the final one that nothing uses yet, nor the engine's own temporary beside it.
 QString temporaryPathFor(const QString &finalPath)
 {
     QString path = finalPath + QStringLiteral(".part");
-    for (int n = 1; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".download")); ++n)
+    for (int n = 1; nameTaken(path) || nameTaken(path + QStringLiteral(".download")); ++n)
         path = QStringLiteral("%1.%2.part").arg(finalPath).arg(n);
     return path;
 }
