@@ -3,6 +3,7 @@
 #include "appearance/Appearance.h"
 #include "appearance/Skin.h"
 #include "appearance/SkinLabel.h"
+#include "common/Accessibility.h"
 #include "common/Ui.h"
 #include "common/WindowPlacement.h"
 #include "settings/ModIni.h"
@@ -67,6 +68,8 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(parent)
 {
+    // The window is read as a window by a screen reader, in the process of its own it runs in too.
+    Accessibility::install();
     setObjectName(QStringLiteral("web"));
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -120,9 +120,19 @@ changed()
 }
 wait_for 10 changed || fail "the open web window kept its old hue"
 
+step "asked for again, the open web window comes to the front: still one"
+process=$(web_process)
+press ctrl+s
+wait_for 10 test "$(xdotool getactivewindow 2>/dev/null)" = "$web" ||
+    fail "Ctrl+S did not bring the web window to the front (active: $(xdotool getactivewindow getwindowname 2>&1))"
+[ "$(xdotool search --onlyvisible --name '^WEB$' | wc -l)" = 1 ] || fail "a second web window opened"
+[ "$(web_process)" = "$process" ] || fail "a second web window process started"
+
 step "Exit ends the web window with the program"
 process=$(web_process)
 [ -n "$process" ] || fail "no web window process"
+# The main window in front, so that the click reaches its button, not the web window over it.
+xdotool windowactivate --sync "$FORM1"
 click_form1 $((9480 + 847)) $((7080 + 187))
 wait_for 20 program_ended || fail "Exit did not end the program"
 wait_for 20 window_gone "$web" || fail "the web window stayed after Exit"
