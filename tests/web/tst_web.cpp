@@ -934,6 +934,10 @@ void TestWeb::download()
         QVERIFY(bar->isVisible());
         QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Cancel);
         QCOMPARE(text->text(), QStringLiteral("正在下载：%1").arg(name));
+        // A screen reader hears the row and what its button does to which download.
+        QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name), text->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(buttons->button(QDialogButtonBox::Cancel))->text(QAccessible::Name),
+                 QStringLiteral("取消下载：%1").arg(name));
         QVERIFY(!QFileInfo::exists(finalPath));
         QVERIFY(!filesIn(target.path()).isEmpty());
         buttons->button(QDialogButtonBox::Cancel)->click();
@@ -958,6 +962,9 @@ void TestWeb::download()
 
     // The report stays until it is dismissed.
     QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Close);
+    QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name), text->text());
+    QCOMPARE(QAccessible::queryAccessibleInterface(buttons->button(QDialogButtonBox::Close))->text(QAccessible::Name),
+             QStringLiteral("关闭下载栏：%1").arg(name));
     buttons->button(QDialogButtonBox::Close)->click();
     QTRY_VERIFY(downloadRows(window).isEmpty());
     QTRY_VERIFY(!shelf->isVisible());
