@@ -11,7 +11,8 @@ grab=$3
 [ -x "$server" ] || fail "no loopback server at $server"
 [ -x "$grab" ] || fail "no screen grabber at $grab"
 
-start_desktop 1280 1024
+# Wide enough for the two windows side by side (see the hue below).
+start_desktop 1700 1024
 
 "$server" >"$work/server.out" 2>"$work/server.log" &
 pids+=($!)
@@ -85,12 +86,21 @@ step "a page's endless message boxes block only the web window"
 go_to /alertloop
 box=$(wait_window '127\.0\.0\.1:[0-9]+ ' 30) || fail "the page's first message box did not show"
 main_window_responds "while the page's message box was up"
-# The next box offers to stop the page's boxes; one choice (the check box, then OK) ends the loop.
-close_window "$box" Return
-box=$(wait_window '127\.0\.0\.1:[0-9]+ ' 30 "$box") || fail "the page's second message box did not show"
-xdotool windowactivate --sync "$box" key --clearmodifiers alt+n
-xdotool windowactivate --sync "$box" key --clearmodifiers Return
-wait_for 30 served /alertloop-ended || fail "the page's message boxes did not stop; the server was asked for: $(tail -n +2 "$work/server.out" | tr "\n" " ")"
+# The next box offers to stop the page's boxes; one choice (the check box, then OK) ends the loop. A
+# key sent while the window manager is still handing the box the focus can go astray: then the box
+# after it gets the same choice (the page has 200 of them; three boxes is plenty). Boxes are found by
+# title alone: the next box may come in the X window the last one had.
+stop_offered=0
+until served /alertloop-ended; do
+    ((stop_offered < 3)) || fail "the page's message boxes did not stop; the server was asked for: $(tail -n +2 "$work/server.out" | tr "\n" " ")"
+    box=$(wait_window '127\.0\.0\.1:[0-9]+ ' 30) || { served /alertloop-ended && break; fail "the page's next message box did not show"; }
+    xdotool windowactivate --sync "$box"
+    wait_for 5 test "$(xdotool getwindowfocus 2>/dev/null)" = "$box" || true
+    xdotool key --clearmodifiers alt+n
+    xdotool windowactivate --sync "$box" key --clearmodifiers Return
+    stop_offered=$((stop_offered + 1))
+    wait_for 10 served /alertloop-ended || true
+done
 [ -z "$(xdotool search --onlyvisible --name '127\.0\.0\.1:[0-9]+ ' 2>/dev/null)" ] ||
     fail "a message box is still shown after the loop ended"
 close_window "$web"
@@ -99,12 +109,16 @@ program_ended && fail "the program ended with the web window"
 step "a hue chosen in the main window shows in the open web window at once"
 open_web
 go_to /a
-# grab_buttons <file>: the web window's rows of buttons (above the page, which may still change).
+# Side by side, so that what is grabbed of the web window is the web window's alone.
+xdotool windowmove --sync "$FORM1" 0 0
+xdotool windowmove --sync "$web" 860 0
+# grab_buttons <file>: the web window's row of site buttons (above the address box, whose caret
+# blinks, and the page, which may still change).
 grab_buttons()
 {
     local x y w h
     read -r x y w h <<<"$(inner_geometry "$web")"
-    "$grab" "$1" "$x" "$y" "$w" 60
+    "$grab" "$1" "$x" "$y" "$w" 36
 }
 # The window drawn and at rest: two grabs a second apart agree.
 settled()
