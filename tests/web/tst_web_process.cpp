@@ -125,18 +125,9 @@ bool TestWebProcess::waitForRequest(const QString &path, int timeout)
 
 bool TestWebProcess::openAndWaitFor(const QString &path)
 {
-    QSignalSpy requested(m_server.get(), &LoopbackHttpServer::requested);
+    // The request comes through this event loop, so none can pass before the wait begins.
     m_window->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kStartTimeout) {
-        for (const QList<QVariant> &args : std::as_const(requested)) {
-            if (args.first().toString() == path)
-                return true;
-        }
-        requested.wait(1000);
-    }
-    return false;
+    return waitForRequest(path, kStartTimeout);
 }
 
 void TestWebProcess::mainWindowAnswers()
