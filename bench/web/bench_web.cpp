@@ -1,11 +1,14 @@
 // Serves a page on 127.0.0.1 and times, by turns in the same run:
-//   window  the program's web window opened until its start page has loaded (bench_web_window)
+//   window  the program's web window, in the process the main window starts for it (the staged
+//           program with --web-window), until its start page has loaded
 //   bare    a bare QWebEngineView loading the same page (bench_web_bare)
-// each as a fresh process (wall time from start to exit, the CPU time it and its browser processes
-// used, and its own figure from asking for the window, or creating the view, to loadFinished); then the start-up of an
-// empty window with and without prepareApplication(), to show what it adds to the program's start. Usage: bench_web
-// [runs]   (QT_QPA_PLATFORM defaults to offscreen)
+// each started the same way, as a fresh process: the time from starting it to the line it prints at
+// loadFinished, the wall time to its exit and the CPU time it and its browser processes used, and its
+// own figure from asking for the window, or creating the view, to loadFinished (bare only: the window
+// prints none); then the start-up of an empty window with and without prepareApplication(), to show
+// what it adds to a start. Usage: bench_web [runs]   (QT_QPA_PLATFORM defaults to offscreen)
 #include "LoopbackHttpServer.h"
+#include "web/WebMessage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +25,7 @@ namespace {
 
 struct Figures
 {
+    QList<double> loaded;
     QList<double> wall;
     QList<double> own;
     QList<double> cpu;
@@ -64,22 +68,35 @@ bool runOnce(const QString &program, const QStringList &arguments, Figures &figu
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    const double cpuBefore = childrenCpuMs();
     QElapsedTimer clock;
+    double loaded = -1;
+    QByteArray output;
+    // The first line comes at loadFinished; the web window's process is then told to quit, as Exit does.
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
+        output += process.readAllStandardOutput();
+        if (loaded >= 0 || !output.contains('\n'))
+            return;
+        loaded = double(clock.nsecsElapsed()) / 1e6;
+        process.write(WebMessage::encode({WebMessage::Kind::Quit, 0, QString()}));
+    });
+    const double cpuBefore = childrenCpuMs();
     clock.start();
     process.start(program, arguments);
     loop.exec();
     const double wall = double(clock.nsecsElapsed()) / 1e6;
     process.waitForFinished();
+    output += process.readAllStandardOutput();
     const double cpu = childrenCpuMs() - cpuBefore;
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "%s %s failed\n", qPrintable(program), qPrintable(arguments.join(u' ')));
         return false;
     }
+    if (loaded >= 0)
+        figures.loaded.append(loaded);
     figures.wall.append(wall);
     figures.cpu.append(cpu);
     bool ok = false;
-    const double own = process.readAllStandardOutput().trimmed().toDouble(&ok);
+    const double own = output.trimmed().toDouble(&ok);
     if (ok)
         figures.own.append(own);
     return true;
@@ -94,18 +111,25 @@ int main(int argc, char *argv[])
     const QString folder = QCoreApplication::applicationDirPath();
     const QString windowProgram = folder + QStringLiteral("/bench_web_window");
     const QString bareProgram = folder + QStringLiteral("/bench_web_bare");
+    const QString program = QStringLiteral(TARNIVO_DIST_DIR "/tarnivo");
 
     LoopbackHttpServer server;
     if (!server.isListening())
         return 1;
     const QString page = server.url(QStringLiteral("/a")).toString();
+    // The staged folder holds sys.ini and Skins/, as the program's own folder does; every fixed address
+    // (six sites and the home page) is the page.
+    QStringList webWindow{QStringLiteral("--web-window"), QStringLiteral(TARNIVO_DIST_DIR), QStringLiteral("--addresses")};
+    for (int k = 0; k < 7; ++k)
+        webWindow << page;
+    webWindow << QStringLiteral("--report-loaded");
 
     Figures window, bare, startOff, startOn;
     for (int i = 0; i < runs; ++i) {
         // Alternate which goes first, so that neither always finds the caches warm.
         for (int k = 0; k < 2; ++k) {
             if ((i + k) % 2 == 0)
-                runOnce(windowProgram, {QStringLiteral("window"), page}, window);
+                runOnce(program, webWindow, window);
             else
                 runOnce(bareProgram, {page}, bare);
         }
@@ -118,12 +142,13 @@ int main(int argc, char *argv[])
 
     std::printf("web window vs bare QWebEngineView, %d runs each, medians (QPA %s)\n", runs,
                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))));
-    std::printf("  process start to loaded page:  window %7.1f ms   bare %7.1f ms   ratio %.2f\n", median(window.wall),
+    std::printf("  process start to loaded page:  window %7.1f ms   bare %7.1f ms   ratio %.2f\n",
+                median(window.loaded), median(bare.loaded), median(window.loaded) / median(bare.loaded));
+    std::printf("  process start to its exit:     window %7.1f ms   bare %7.1f ms   ratio %.2f\n", median(window.wall),
                 median(bare.wall), median(window.wall) / median(bare.wall));
     std::printf("  CPU time of the process:       window %7.1f ms   bare %7.1f ms   ratio %.2f\n", median(window.cpu),
                 median(bare.cpu), median(window.cpu) / median(bare.cpu));
-    std::printf("  asked for to loaded page:      window %7.1f ms   bare %7.1f ms   ratio %.2f\n", median(window.own),
-                median(bare.own), median(window.own) / median(bare.own));
+    std::printf("  view created to loaded page:                      bare %7.1f ms\n", median(bare.own));
     std::printf("empty window to first paint:     without prepareApplication %7.1f ms   with %7.1f ms   +%.1f ms\n",
                 median(startOff.wall), median(startOn.wall), median(startOn.wall) - median(startOff.wall));
     return 0;

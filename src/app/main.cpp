@@ -3,6 +3,7 @@
 #include "common/Ui.h"
 #include "common/WindowPlacement.h"
 #include "sheet/Form1.h"
+#include "web/WebProcess.h"
 #include "web/WebWindow.h"
 
 #include <QApplication>
@@ -39,15 +40,14 @@ bool answerCommandLine(int argc, char *argv[])
     return false;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The program started again by the main window to run the web window in a process of its own.
+bool isWebWindowProcess(int argc, char *argv[])
 {
-    if (answerCommandLine(argc, argv))
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-    // What the browser module needs settled before the application object exists.
-    WebLookup::prepareApplication();
-    QApplication app(argc, argv);
+    return argc >= 2 && std::strcmp(argv[1], WebLookup::kWebWindowArgument) == 0;
+}
+
+void setUpApplication()
+{
     QApplication::setApplicationName(QStringLiteral("Tarnivo"));
     QApplication::setApplicationVersion(QStringLiteral(TARNIVO_VERSION));
     // Lets the desktop match the window to its entry and icon.
@@ -55,6 +55,23 @@ int main(int argc, char *argv[])
     Ui::installFontSubstitutions();
     // Qt's own buttons and dialogs speak the user's language, before the first window.
     QtTranslations::install(QStringLiteral("qtbase"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (isWebWindowProcess(argc, argv)) {
+        // What the browser module needs settled before the application object exists.
+        WebLookup::prepareApplication();
+        QApplication app(argc, argv);
+        setUpApplication();
+        return WebLookup::runWebWindowProcess(QApplication::arguments());
+    }
+    if (answerCommandLine(argc, argv))
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    QApplication app(argc, argv);
+    setUpApplication();
 
     Form1 window(ProgramFolder::current());
     if (window.Load() == Form1::StartState::Ended)

@@ -83,6 +83,7 @@ void AppearanceController::SelectSkin(const QString &path)
     m_ini.WriteProfileString(ModIni::kSection, kSkinKey, path);
     if (const auto fraction = Appearance::storedColour(m_ini))
         m_skin->SetHue(Appearance::hueOf(*fraction));
+    emit lookChanged();
 }
 
 void AppearanceController::OtherSkins()
@@ -122,6 +123,7 @@ void AppearanceController::ColourItem(int k)
     m_skin->SetHue(item.hue);
     m_scroll->setValue(item.position); // the scroll change runs here when the position moves
     m_ini.WriteProfileString(ModIni::kSection, kColourKey, QString::fromUtf16(item.literal));
+    emit lookChanged();
 }
 
 void AppearanceController::scrollChange()
@@ -132,6 +134,7 @@ void AppearanceController::scrollChange()
     const float degrees = fraction * 360.0f;
     m_skin->SetHue(NumberText::roundToInt32(double(degrees)));
     m_ini.WriteProfileString(ModIni::kSection, kColourKey, Appearance::scrollColourText(fraction));
+    emit lookChanged();
 }
 
 void AppearanceController::RestoreAppearance()

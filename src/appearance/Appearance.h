@@ -49,6 +49,10 @@ public:
     // Start-up: the stored skin and hue, and the scroll bar to match.
     void RestoreAppearance();
 
+signals:
+    // A skin or hue command has changed what the main window shows; other windows follow it.
+    void lookChanged();
+
 private:
     // Runs whenever VScroll1 comes to rest on a new position.
     void scrollChange();

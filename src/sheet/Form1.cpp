@@ -10,7 +10,7 @@
 #include "common/Ui.h"
 #include "export/TextExport.h"
 #include "export/WordExport.h"
-#include "web/WebWindow.h"
+#include "web/WebProcess.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -294,6 +294,10 @@ void Form1::buildSheet()
 
     m_skin = new Skin(this);
     m_appearance = new AppearanceController(this, m_skin, m_hueScroll, m_ini, this);
+    // An open web window takes the new skin and hue at once, as the main window does.
+    connect(m_appearance, &AppearanceController::lookChanged, this, [this] {
+        WebLookup::showLookInWebWindow(m_skin->isLoaded() ? m_skin->loadedFile() : QString(), m_skin->hue());
+    });
 
     // The menu's shortcuts come before any control's own use of the key (a list's
     // or a box's Ctrl+A and Ctrl+X), whichever control has the focus. A list hands
@@ -441,7 +445,7 @@ void Form1::ExportWord()
 
 void Form1::ShowPriceLookup()
 {
-    runCommand([this] { WebLookup::showWebWindow(m_folder); });
+    runCommand([this] { WebLookup::showWebWindowProcess(m_folder); });
 }
 
 void Form1::ShowAbout()

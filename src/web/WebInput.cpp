@@ -7,7 +7,6 @@ namespace WebInput {
 namespace {
 
 // What is left of a name that had nothing usable in it.
-const QString kFallbackName = QStringLiteral("下载文件");
 
 // Room under the file system's 255-byte limit for what a download adds while it runs
 // (".part", ".2.part", ".download").
@@ -111,7 +110,8 @@ QString plainFileName(const QString &suggested)
     name = trimmedOfBlanksAndDots(withinLimit(name));
     // Qt reads a path that starts with ":" as one of its built-in resources, not as a file in
     // the folder the dialog shows.
-    if (name.startsWith(u':'))
+    // A file dialog reads a leading "~" as a home folder ("~", "~root") and goes there.
+    if (name.startsWith(u':') || name.startsWith(u'~'))
         name[0] = u'_';
     return name.isEmpty() ? kFallbackName : name;
 }

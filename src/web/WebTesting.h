@@ -14,4 +14,7 @@ void restoreAddresses();
 // The folder the browser module is loaded from; an empty text means the program's folder.
 void setModuleFolder(const QString &folder);
 
+// The program started for the web window's process; an empty text means this process's own executable.
+void setWebWindowProgram(const QString &program);
+
 } // namespace WebLookup::Testing

@@ -3,6 +3,7 @@
 #include "appearance/Appearance.h"
 #include "appearance/Skin.h"
 #include "appearance/SkinLabel.h"
+#include "common/Accessibility.h"
 #include "common/Ui.h"
 #include "common/WindowPlacement.h"
 #include "settings/ModIni.h"
@@ -67,6 +68,8 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(parent)
 {
+    // The window is read as a window by a screen reader, in the process of its own it runs in too.
+    Accessibility::install();
     setObjectName(QStringLiteral("web"));
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -223,6 +226,13 @@ void WebWindow::showEvent(QShowEvent *event)
     Form_Resize();
 }
 
+void WebWindow::showLook(const QString &skinPath, int hue)
+{
+    m_Skin1->LoadSkin(skinPath);
+    m_Skin1->ApplySkin(this);
+    m_Skin1->SetHue(hue);
+}
+
 void WebWindow::siteButton_Click(const QString &address)
 {
     m_WebBrowser->Navigate(address);
@@ -270,6 +280,11 @@ void showWebWindow(const QString &programFolder)
     WindowPlacement::centreOnScreen(window);
     window->show();
     window->activateWindow();
+}
+
+WebWindow *openWebWindow()
+{
+    return openWindow();
 }
 
 void prepareApplication()

@@ -10,11 +10,15 @@ class QPushButton;
 class Skin;
 class SkinLabel;
 class WebBrowserControl;
+class WebWindow;
 
 namespace WebLookup {
 
-// Shows the price-lookup window: loads it when it is not open, else brings it to the front.
+// Shows the price-lookup window in this process: loads it when it is not open, else brings it to the
+// front. The program runs it in a process of its own (WebProcess.h), which calls this.
 void showWebWindow(const QString &programFolder);
+// The window showWebWindow() opened, while it is open.
+WebWindow *openWebWindow();
 
 // What the browser needs settled at the start of the process; main() calls it before the
 // QApplication. It loads no browser code and creates nothing, so the start costs no more.
@@ -35,6 +39,9 @@ public:
 
     // The browser area's size, in pixels, for an outer window size (frame and title bar included).
     static QSize browserSizeFor(const QSize &outerSize);
+
+    // Shows the main window's look at once: its skin file (resolved; empty for none) in its hue.
+    void showLook(const QString &skinPath, int hue);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

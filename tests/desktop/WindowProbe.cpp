@@ -1,7 +1,7 @@
 // Loaded into the staged program by the desktop tests (LD_PRELOAD): what the window manager shows is
 // read from outside with xwininfo and xprop, but the size of a control inside a window is not an X
 // window of its own. Every 100 ms the probe writes the program's shown windows and the size of each
-// browser control to the file named by TARNIVO_WINDOW_REPORT, one line each:
+// browser control to the file named by TARNIVO_WINDOW_REPORT and ".<process id>", one line each:
 //   window <objectName> <x> <y> <width> <height>     the inner geometry, on the screen
 //   control <objectName> <width> <height>            a control named WebBrowser
 #include <QApplication>
@@ -30,7 +30,9 @@ void writeReport()
                           .arg(control->width())
                           .arg(control->height());
     }
-    QSaveFile file(qEnvironmentVariable("TARNIVO_WINDOW_REPORT"));
+    // One file for each process of the program (the main window's, the web window's), named by its id.
+    QSaveFile file(qEnvironmentVariable("TARNIVO_WINDOW_REPORT") + u'.' +
+                   QString::number(QCoreApplication::applicationPid()));
     if (file.open(QIODevice::WriteOnly)) {
         file.write(report.toUtf8());
         file.commit();

@@ -146,6 +146,12 @@ wait_window()
     return 1
 }
 
+# The web window's process: the program started again, below the main window's, to run it.
+web_process()
+{
+    pgrep -P "$program_pid" -f -- '--web-window' || true
+}
+
 window_gone()
 {
     ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'

@@ -25,7 +25,7 @@ rule_size()
 
 browser_size()
 {
-    sed -n 's/^control WebBrowser //p' "$TARNIVO_WINDOW_REPORT" 2>/dev/null | head -n 1
+    cat "$TARNIVO_WINDOW_REPORT".* 2>/dev/null | sed -n 's/^control WebBrowser //p' | head -n 1
 }
 
 # browser_has_rule_size <web window id>: the browser has the size the rule gives for the window's
@@ -88,12 +88,14 @@ leaves_under()
 }
 
 # The page processes of the program's browser: Chromium forks them, keeping its command line, from the
-# zygote the program starts (the one not marked --no-zygote-sandbox); under the sandbox (not as root)
-# that zygote runs the one that forks them. They are the last below it.
+# zygote the web window's process starts (the one not marked --no-zygote-sandbox); under the sandbox
+# (not as root) that zygote runs the one that forks them. They are the last below it.
 page_processes()
 {
-    local zygote
-    for zygote in $(pgrep -P "$program_pid" -f -- '--type=zygote' || true); do
+    local zygote browser
+    browser=$(web_process)
+    [ -n "$browser" ] || return 0
+    for zygote in $(pgrep -P "$browser" -f -- '--type=zygote' || true); do
         tr '\0' ' ' <"/proc/$zygote/cmdline" | grep -q -- '--no-zygote-sandbox' && continue
         leaves_under "$zygote"
     done

@@ -2,7 +2,9 @@
 // otherwise: the program takes no arguments. Once the main window is up, the probe writes what the
 // tests check to the file named by TARNIVO_PROBE_REPORT and ends the program the normal way, so a
 // crash on the way out is seen too. It also lists the modules the program has loaded from its folder
-// ("module=<path>").
+// ("module=<path>"). In the web window's process (the program started again with --web-window) it
+// writes, once the web window shows, that process's modules to the report's name with ".web" added,
+// and the main window's probe waits for that file before it ends the program, when it triggered "cx".
 //
 // TARNIVO_PROBE_TRIGGER may name menu items (objectNames, comma-separated) to trigger one after the
 // other first; each message box they show is written down ("message=<title><TAB><text>") and
@@ -26,9 +28,9 @@
 
 namespace {
 
-void writeReport(const QString &text)
+void writeReport(const QString &text, const QString &suffix = QString())
 {
-    QFile file(qEnvironmentVariable("TARNIVO_PROBE_REPORT"));
+    QFile file(qEnvironmentVariable("TARNIVO_PROBE_REPORT") + suffix);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush())
         _exit(5);
 }
@@ -137,14 +139,39 @@ struct Probe
             });
             return;
         }
+        // The web window's process has loaded the browser by the time its window shows.
+        if (report.contains(QLatin1String("triggered=cx\n")) &&
+            !QFile::exists(qEnvironmentVariable("TARNIVO_PROBE_REPORT") + kWebSuffix) && !clock.hasExpired(60000))
+            return;
         timer.stop();
         writeReport(report + loadedModules());
         QCoreApplication::exit(0);
     }
+
+    static inline const QString kWebSuffix = QStringLiteral(".web");
 };
+
+void watchForWebWindow()
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer] {
+        for (const QWidget *candidate : QApplication::topLevelWidgets()) {
+            if (candidate->objectName() == u"web" && candidate->isVisible()) {
+                timer->stop();
+                writeReport(QStringLiteral("web=shown\n") + loadedModules(), Probe::kWebSuffix);
+                return;
+            }
+        }
+    });
+    timer->start(50);
+}
 
 void watchForMainWindow()
 {
+    if (QCoreApplication::arguments().value(1) == QLatin1String("--web-window")) {
+        watchForWebWindow();
+        return;
+    }
     auto *probe = new Probe;
     probe->clock.start();
     QObject::connect(&probe->timer, &QTimer::timeout, qApp, [probe] { probe->tick(); });

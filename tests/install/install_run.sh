@@ -27,12 +27,16 @@ step "first start: the user's program folder is laid out and the main window sho
 home=$work/home
 mkdir -p "$home"
 user=$work/data/tarnivo
-# The price lookup loads the browser module: from the user's folder.
+# The price lookup starts the web window's process, which loads the browser module from the user's
+# folder; the main window's process never loads it.
 run_probe "$launcher" "$work/first" HOME="$home" XDG_DATA_HOME="$work/data" TARNIVO_PROBE_TRIGGER=cx
 check_main_window "$work/first" "$user" "$source_dir/data/sys.ini"
 if [ -f "$build/dist/tarnivo_webengine.so" ]; then
-    grep -qx "module=$(readlink -f "$user")/tarnivo_webengine.so" "$work/first" ||
-        fail "the browser module was not loaded from $user: $(grep '^module=' "$work/first")"
+    [ -f "$work/first.web" ] || fail "the price lookup showed no web window"
+    grep -qx "module=$(readlink -f "$user")/tarnivo_webengine.so" "$work/first.web" ||
+        fail "the browser module was not loaded from $user: $(grep '^module=' "$work/first.web")"
+    ! grep -q "^module=.*/tarnivo_webengine.so$" "$work/first" ||
+        fail "the main window's process loaded the browser module"
 fi
 [ -f "$user/tarnivo" ] && [ ! -L "$user/tarnivo" ] && [ -x "$user/tarnivo" ] || fail "no executable of its own in $user"
 for module in "${modules[@]}"; do

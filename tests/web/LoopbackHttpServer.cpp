@@ -60,6 +60,38 @@ const char kShowDialogs[] = R"(
   document.title = 'answered ' + confirmed + ' ' + typed;
 )";
 
+// The three file-system pickers, each answer put in the title as "<picker>:<answer>".
+const char kAskPickers[] = R"(
+  const settle = (name, call) => { try { return call().then(() => name + ':granted', e => name + ':' + (e && e.name)); }
+                                   catch (e) { return Promise.resolve(name + ':' + (e && e.name)); } };
+  const answers = await Promise.all([
+    settle('open', () => window.showOpenFilePicker()),
+    settle('save', () => window.showSaveFilePicker({ suggestedName: '../../x' })),
+    settle('directory', () => window.showDirectoryPicker()),
+  ]);
+  document.title = 'answered ' + answers.join(' ');
+)";
+
+// The "print view" many sites open: a new empty window written by the page itself. In this engine it
+// has ended the browser's process.
+const char kPrintView[] = R"(
+  const view = window.open();
+  view.document.write('<h1>print view</h1>');
+  view.document.close();
+)";
+
+// Message boxes in a loop, as a hostile page shows them: from the moment it loads, noted before the
+// first box and after the last.
+const char kAlertLoop[] = R"(
+<script>
+  fetch('/alertloop-started').then(() => {
+    for (let i = 0; i < 200; ++i)
+      alert('x' + i);
+    fetch('/alertloop-ended');
+  });
+</script>
+)";
+
 bool hasCredentials(const QByteArray &headers, const QByteArray &header)
 {
     const QByteArray expected = header + ": Basic " +
@@ -247,6 +279,18 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
         body = titledPage(QStringLiteral("/auth ok"));
     else if (path == QLatin1String("/permissions"))
         body = clickPage(path, QString::fromUtf8(kAskPermissions));
+    else if (path == QLatin1String("/late-opener"))
+        body = linkPage(path, QStringLiteral("/b"), QStringLiteral("target=\"_blank\""))
+                   .replace("</body>", "<script>setTimeout(() => { alert('late'); fetch('/late-fired'); }, 1500);"
+                                       "</script></body>");
+    else if (path == QLatin1String("/pickers"))
+        body = clickPage(path, QString::fromUtf8(kAskPickers));
+    else if (path == QLatin1String("/printview"))
+        body = clickPage(path, QString::fromUtf8(kPrintView));
+    else if (path == QLatin1String("/alertloop"))
+        body = titledPage(path, QString::fromUtf8(kAlertLoop));
+    else if (path == QLatin1String("/alertloop-started") || path == QLatin1String("/alertloop-ended"))
+        body = titledPage(path);
     else if (path == QLatin1String("/dialogs"))
         body = clickPage(path, QString::fromUtf8(kShowDialogs));
     else if (path == QLatin1String("/titled"))

@@ -26,6 +26,12 @@
 // - "/permissions" asks, on a click, for every permission a page can ask for and puts the answers in
 //   its title; "/dialogs" shows, on a click, an alert, a confirm and a prompt and puts the answers in
 //   its title;
+// - "/late-opener" links to "/b" with target="_blank"; 1.5 s after it loads it shows an alert, then asks
+//   for "/late-fired";
+// - "/pickers" asks, on a click, for the three file-system pickers and puts the answers in its title;
+// - "/printview" opens, on a click, an empty window and writes a page into it;
+// - "/alertloop" shows 200 alerts in a row as it loads; it asks for "/alertloop-started" before the
+//   first and "/alertloop-ended" after the last;
 // - "/titled" is titled "首页 index/报价"; "/find" holds "内存" three times;
 // - "/files/die.bin" sends part of a file and then drops the connection, each time;
 // - "/named?<name>" is an attachment the server names <name> (percent-encoded in the address);

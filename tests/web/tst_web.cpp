@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -189,6 +190,7 @@ private slots:
     void newWindowOpensHere_data();
     void newWindowOpensHere();
     void unaskedPopupIsBlocked();
+    void hiddenOpenerIsFrozen();
     void download_data();
     void download();
     void contextMenu_data();
@@ -200,6 +202,8 @@ private slots:
 
     void hostileDownloadName_data();
     void hostileDownloadName();
+    void danglingTemporaryLinkNotFollowed_data();
+    void danglingTemporaryLinkNotFollowed();
     void newWindowPostsItsForm();
     void newWindowKeepsTheEnginesBlocks_data();
     void newWindowKeepsTheEnginesBlocks();
@@ -207,6 +211,7 @@ private slots:
     void password_data();
     void password();
     void permissionsDeniedAtOnce();
+    void filePickersRefused();
     void scriptDialogsNameTheSite();
     void savePageName();
     void browserKeys_data();
@@ -839,6 +844,30 @@ void TestWeb::unaskedPopupIsBlocked()
     QCOMPARE(m_server->requestedPaths().mid(before), QStringList{QStringLiteral("/popup-unasked")});
 }
 
+void TestWeb::hiddenOpenerIsFrozen()
+{
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, QStringLiteral("/late-opener")));
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
+    QSignalSpy finished(browserOf(window), SIGNAL(loadFinished(bool)));
+    QVERIFY(clickPage(window));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kLoadTimeout);
+    QCOMPARE(pageOf(window), m_server->url(QStringLiteral("/b")));
+    // The opener's timer would fire 1.5 s after it loaded, its box first, then its request: neither
+    // comes while the page it opened is shown.
+    QSignalSpy requested(m_server.get(), &LoopbackHttpServer::requested);
+    QVERIFY(!requested.wait(5000));
+    QCOMPARE(answerer.count(), 0);
+
+    // Back shows it again, thawed: its box comes now, over its own page.
+    child<QPushButton>(window, "cmdBack")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(pageOf(window), m_server->url(QStringLiteral("/late-opener")), kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 10000);
+    QCOMPARE(answerer.last().text, QStringLiteral("late"));
+    QTRY_VERIFY_WITH_TIMEOUT(requestsFor(QStringLiteral("/late-fired")) == 1, 10000);
+}
+
 void TestWeb::download_data()
 {
     QTest::addColumn<QString>("path");
@@ -905,6 +934,10 @@ void TestWeb::download()
         QVERIFY(bar->isVisible());
         QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Cancel);
         QCOMPARE(text->text(), QStringLiteral("正在下载：%1").arg(name));
+        // A screen reader hears the row and what its button does to which download.
+        QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name), text->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(buttons->button(QDialogButtonBox::Cancel))->text(QAccessible::Name),
+                 QStringLiteral("取消下载：%1").arg(name));
         QVERIFY(!QFileInfo::exists(finalPath));
         QVERIFY(!filesIn(target.path()).isEmpty());
         buttons->button(QDialogButtonBox::Cancel)->click();
@@ -929,6 +962,9 @@ void TestWeb::download()
 
     // The report stays until it is dismissed.
     QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Close);
+    QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name), text->text());
+    QCOMPARE(QAccessible::queryAccessibleInterface(buttons->button(QDialogButtonBox::Close))->text(QAccessible::Name),
+             QStringLiteral("关闭下载栏：%1").arg(name));
     buttons->button(QDialogButtonBox::Close)->click();
     QTRY_VERIFY(downloadRows(window).isEmpty());
     QTRY_VERIFY(!shelf->isVisible());
@@ -1113,6 +1149,10 @@ void TestWeb::hostileDownloadName_data()
     QTest::newRow("dots and blanks around") << named(QStringLiteral(" . .hidden. ")) << "hidden";
     QTest::newRow("nothing but dots") << named(QStringLiteral("..")) << "下载文件";
     QTest::newRow("suggested by the address") << "/dl/..%2F..%2F.profile" << "profile";
+    // A file dialog would read these as home folders and go there.
+    QTest::newRow("home folder") << named(QStringLiteral("~")) << "_";
+    QTest::newRow("a user's home folder") << named(QStringLiteral("~root")) << "_root";
+    QTest::newRow("no name anywhere") << "/dl/" << "下载文件";
 }
 
 void TestWeb::hostileDownloadName()
@@ -1148,6 +1188,43 @@ void TestWeb::hostileDownloadName()
     expected.sort();
     QCOMPARE(treeOf(rootFolder()), expected);
     QVERIFY(QFile::remove(saved));
+}
+
+void TestWeb::danglingTemporaryLinkNotFollowed_data()
+{
+    QTest::addColumn<QString>("linkName"); // beside the saved file, named like a temporary of it
+    QTest::newRow(".part") << QStringLiteral("prices.csv.part");
+    QTest::newRow(".part.download") << QStringLiteral("prices.csv.part.download");
+}
+
+void TestWeb::danglingTemporaryLinkNotFollowed()
+{
+    QFETCH(QString, linkName);
+    // A link in the download folder that points outside it, at nothing yet.
+    const QString target = rootFolder() + QStringLiteral("/elsewhere/planted");
+    const QString link = downloadFolder() + u'/' + linkName;
+    QVERIFY(QFile::link(target, link));
+    auto removeLink = qScopeGuard([&link] { QFile::remove(link); });
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    MessageBoxAnswerer answerer;
+    SaveDialogSeen seen;
+    answerSaveDialogs(answerer, seen, kPressEnter);
+    child<QLineEdit>(window, "txtURL")->setText(m_server->url(QStringLiteral("/files/prices.csv")).toString());
+    child<QPushButton>(window, "cmdGo")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.count, 1, kDialogTimeout);
+    QCOMPARE(seen.name, QStringLiteral("prices.csv"));
+    QTRY_COMPARE_WITH_TIMEOUT(downloadRows(window).size(), 1, kLoadTimeout);
+    auto *text = downloadRows(window).first()->findChild<QLabel *>(QStringLiteral("downloadText"));
+    const QString saved = downloadFolder() + QStringLiteral("/prices.csv");
+    QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("下载完成：%1").arg(saved), kLoadTimeout);
+    auto removeSaved = qScopeGuard([&saved] { QFile::remove(saved); });
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), LoopbackHttpServer::fileBytes());
+    // Nothing was made where the link points, and the link is as it was.
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
 }
 
 void TestWeb::newWindowPostsItsForm()
@@ -1280,7 +1357,9 @@ void TestWeb::password()
     QCOMPARE(seen.count, 1);
     QCOMPARE(seen.buttons, (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
     if (proxy) {
-        QVERIFY2(seen.request.contains(QStringLiteral("代理服务器 127.0.0.1")), qPrintable(seen.request));
+        // The proxy named with its port: the user may know several on one host.
+        const QString named = QStringLiteral("代理服务器 127.0.0.1:%1 ").arg(m_server->port());
+        QVERIFY2(seen.request.contains(named), qPrintable(seen.request));
         QVERIFY2(seen.request.contains(QStringLiteral("office-proxy")), qPrintable(seen.request));
     } else {
         const QString site = QStringLiteral("网站 127.0.0.1:%1 ").arg(m_server->port());
@@ -1325,6 +1404,53 @@ void TestWeb::permissionsDeniedAtOnce()
     QCOMPARE(answerer.count(), 0);
     QCOMPARE(otherDialogs, 0);
     QCOMPARE(shownWindows(), windowsBefore);
+}
+
+void TestWeb::filePickersRefused()
+{
+    // A file the user has, where a save picker would have put the page's file.
+    const QString kept = downloadFolder() + QStringLiteral("/x");
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("the user's bytes") == 16);
+    file.close();
+    auto removeKept = qScopeGuard([&kept] { QFile::remove(kept); });
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, QStringLiteral("/pickers")));
+    // Where a picker's file could go: the download folder, the home folder (where the dialogs opened)
+    // and above it (a suggested name of "../../x"). The browser's own folders in HOME are no files there.
+    const QStringList places{downloadFolder(), homeFolder(), rootFolder()};
+    QList<QStringList> filesBefore;
+    for (const QString &place : places)
+        filesBefore.append(filesIn(place));
+    MessageBoxAnswerer answerer;
+    int otherDialogs = 0;
+    answerer.setOtherModalHandler([&otherDialogs](QWidget *modal) {
+        ++otherDialogs;
+        // Had a dialog come, the user would have chosen the file that is there.
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->selectFile(downloadFolder() + QStringLiteral("/x"));
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            modal->close();
+        }
+    });
+    const int windowsBefore = shownWindows();
+    QVERIFY(clickPage(window));
+    QTRY_VERIFY_WITH_TIMEOUT(titleOf(window).startsWith(QLatin1String("answered ")), 10000);
+    // Each picker is refused at once, as a denied permission is, and no dialog shows.
+    QCOMPARE(titleOf(window).mid(9).split(u' '),
+             (QStringList{QStringLiteral("open:NotAllowedError"), QStringLiteral("save:NotAllowedError"),
+                          QStringLiteral("directory:NotAllowedError")}));
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(otherDialogs, 0);
+    QCOMPARE(shownWindows(), windowsBefore);
+    // The file keeps its bytes, and nothing was made anywhere.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's bytes"));
+    for (qsizetype i = 0; i < places.size(); ++i)
+        QCOMPARE(filesIn(places.at(i)), filesBefore.at(i));
 }
 
 void TestWeb::scriptDialogsNameTheSite()

@@ -1,5 +1,7 @@
-// The web window's rules for typed addresses and suggested file names, without a browser.
+// The web window's rules for typed addresses and suggested file names, and the lines its process
+// reads from the main window, without a browser.
 #include "web/WebInput.h"
+#include "web/WebMessage.h"
 
 #include <QTest>
 
@@ -15,6 +17,11 @@ private slots:
     void plainFileNameIsAlwaysPlain();
     void pageFileName_data();
     void pageFileName();
+    void messageLines_data();
+    void messageLines();
+    void messageWrittenReadsBack_data();
+    void messageWrittenReadsBack();
+    void linesCutAnywhere();
 };
 
 void TestWebInput::addressToOpen_data()
@@ -88,6 +95,9 @@ void TestWebInput::plainFileName_data()
     QTest::newRow("right-to-left override") << QStringLiteral("photo\u202Egpj.exe") << "photogpj.exe";
     QTest::newRow("leading colon, read by Qt as a resource") << ":x.txt" << "_x.txt";
     QTest::newRow("colon inside") << "a:b.txt" << "a:b.txt";
+    QTest::newRow("home folder") << "~" << "_";
+    QTest::newRow("a user's home folder") << "~root" << "_root";
+    QTest::newRow("tilde inside") << "a~b.txt" << "a~b.txt";
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x.txt" << "x.txt";
     QTest::newRow("emoji kept") << QStringLiteral("\U0001F600.png") << QStringLiteral("\U0001F600.png");
     QTest::newRow("long name keeps its extension") << QString(300, u'a') + ".csv" << QString(196, u'a') + ".csv";
@@ -149,6 +159,100 @@ void TestWebInput::pageFileName()
     QFETCH(QString, title);
     QFETCH(QString, name);
     QCOMPARE(WebInput::pageFileName(title, QStringLiteral(".mhtml")), name);
+}
+
+Q_DECLARE_METATYPE(WebMessage::Message)
+
+void TestWebInput::messageLines_data()
+{
+    using WebMessage::Kind;
+    using WebMessage::Message;
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<WebMessage::Message>("message");
+
+    QTest::newRow("raise") << QByteArray("raise") << true << Message{Kind::Raise, 0, {}};
+    QTest::newRow("quit") << QByteArray("quit") << true << Message{Kind::Quit, 0, {}};
+    QTest::newRow("look") << QByteArray("look 180 %2Fa%20b%2FSkins%2Fgreen.skn") << true
+                          << Message{Kind::Look, 180, QStringLiteral("/a b/Skins/green.skn")};
+    QTest::newRow("look, Chinese path") << QByteArray("look 0 %2F%E7%9A%AE%E8%82%A4.skn") << true
+                                        << Message{Kind::Look, 0, QStringLiteral("/皮肤.skn")};
+    QTest::newRow("look, no skin") << QByteArray("look 360 ") << true << Message{Kind::Look, 360, {}};
+    QTest::newRow("hue over 360") << QByteArray("look 361 x") << false << Message{};
+    QTest::newRow("negative hue") << QByteArray("look -1 x") << false << Message{};
+    QTest::newRow("hue with a sign") << QByteArray("look +5 x") << false << Message{};
+    QTest::newRow("hue too long") << QByteArray("look 0010 x") << false << Message{};
+    QTest::newRow("no hue") << QByteArray("look  x") << false << Message{};
+    QTest::newRow("no path part") << QByteArray("look 5") << false << Message{};
+    QTest::newRow("blank in path") << QByteArray("look 5 a b") << false << Message{};
+    QTest::newRow("raw byte in path") << QByteArray("look 5 \xe7\x9a\xae") << false << Message{};
+    QTest::newRow("NUL in path") << QByteArray("look 5 a%00b") << false << Message{};
+    QTest::newRow("not UTF-8") << QByteArray("look 5 %FF%FE") << false << Message{};
+    QTest::newRow("upper case") << QByteArray("RAISE") << false << Message{};
+    QTest::newRow("trailing blank") << QByteArray("quit ") << false << Message{};
+    QTest::newRow("carriage return") << QByteArray("raise\r") << false << Message{};
+    QTest::newRow("empty") << QByteArray() << false << Message{};
+    QTest::newRow("unknown") << QByteArray("navigate http://x") << false << Message{};
+}
+
+void TestWebInput::messageLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, read);
+    QFETCH(WebMessage::Message, message);
+    const std::optional<WebMessage::Message> got = WebMessage::parse(line);
+    QCOMPARE(got.has_value(), read);
+    if (read)
+        QCOMPARE(*got, message);
+}
+
+void TestWebInput::messageWrittenReadsBack_data()
+{
+    QTest::addColumn<int>("hue");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("hueRead");
+    QTest::newRow("plain") << 90 << QStringLiteral("/usr/lib/tarnivo/Skins/metallic.skn") << 90;
+    QTest::newRow("blanks, percent and newline") << 1 << QStringLiteral("/tmp/a %41\nb.skn") << 1;
+    QTest::newRow("backslashes and Chinese") << 200 << QStringLiteral("Skins\\绿色.skn") << 200;
+    QTest::newRow("hue clamped high") << 720 << QStringLiteral("x") << 360;
+    QTest::newRow("hue clamped low") << -30 << QStringLiteral("x") << 0;
+}
+
+void TestWebInput::messageWrittenReadsBack()
+{
+    QFETCH(int, hue);
+    QFETCH(QString, path);
+    QFETCH(int, hueRead);
+    const QByteArray line = WebMessage::encode({WebMessage::Kind::Look, hue, path});
+    QVERIFY(line.endsWith('\n'));
+    QCOMPARE(line.count('\n'), 1);
+    const std::optional<WebMessage::Message> back = WebMessage::parse(line.chopped(1));
+    QVERIFY(back);
+    QCOMPARE(back->kind, WebMessage::Kind::Look);
+    QCOMPARE(back->hue, hueRead);
+    QCOMPARE(back->skinPath, path);
+}
+
+void TestWebInput::linesCutAnywhere()
+{
+    // The same stream, fed whole and a byte at a time, gives the same lines; an overlong line is
+    // dropped up to its newline and the next is read.
+    const QByteArray overlong(WebMessage::kMaxLineBytes + 1, 'x');
+    const QByteArray stream = "raise\nlook 3 a\n" + overlong + "\nquit\npart";
+    const QList<QByteArray> expected{"raise", "look 3 a", "quit"};
+    WebMessage::LineReader whole;
+    QCOMPARE(whole.feed(stream), expected);
+    WebMessage::LineReader bytewise;
+    QList<QByteArray> lines;
+    for (const char c : stream)
+        lines += bytewise.feed(QByteArrayView(&c, 1));
+    QCOMPARE(lines, expected);
+    // The part after the last newline is a line once its newline comes.
+    QCOMPARE(bytewise.feed("\n"), QList<QByteArray>{"part"});
+    // A line of exactly the limit is still read.
+    WebMessage::LineReader limit;
+    const QByteArray longest(WebMessage::kMaxLineBytes, 'y');
+    QCOMPARE(limit.feed(longest + '\n'), QList<QByteArray>{longest});
 }
 
 QTEST_APPLESS_MAIN(TestWebInput)

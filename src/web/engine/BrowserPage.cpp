@@ -1,6 +1,8 @@
 #include "web/engine/BrowserPage.h"
 
 #include <QAuthenticator>
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -8,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
@@ -32,6 +36,10 @@ const QString kPassword = QStringLiteral("密码：");
 const QString kOk = QStringLiteral("确定");
 const QString kCancel = QStringLiteral("取消");
 
+// With an access key, so that a loop of boxes is ended from the keyboard as easily as with the mouse.
+const QString kStopBoxes = QStringLiteral("禁止此网页再显示对话框(&N)");
+const QString kStopBoxesName = QStringLiteral("禁止此网页再显示对话框");
+
 const QString kEndedTitle = QStringLiteral("网页已停止运行");
 const QString kEndedText = QStringLiteral("显示此网页的进程已意外结束，网页无法继续显示。");
 const QString kReload = QStringLiteral("重新载入此网页");
@@ -48,12 +56,39 @@ const char kNoClipboardReading[] = R"(
 })();
 )";
 
+// The file-system pickers would open file dialogs of their own (in HOME, stacked, one per call) and
+// hand the page a handle that writes where the user points: a page that asks gets a refusal, as a
+// denied permission would give it, and no dialog shows.
+const char kNoFilePickers[] = R"(
+(() => {
+  const refuse = () => Promise.reject(new DOMException('File pickers are not available.', 'NotAllowedError'));
+  for (const name of ['showOpenFilePicker', 'showSaveFilePicker', 'showDirectoryPicker']) {
+    if (name in window)
+      Object.defineProperty(window, name, { value: refuse, configurable: false, writable: false });
+  }
+})();
+)";
+
 // "host" or "host:port" of an address, or its whole text when it names no host (a file).
 QString siteOf(const QUrl &address)
 {
     if (address.host().isEmpty())
         return address.toDisplayString(QUrl::RemoveUserInfo);
     return address.port() < 0 ? address.host() : QStringLiteral("%1:%2").arg(address.host()).arg(address.port());
+}
+
+// The engine names only the proxy's host; the port comes from where the browser took the proxy: the
+// application's, or else the system's for that address (a user may know several proxies on one host).
+QString proxyWithPort(const QUrl &address, const QString &proxyHost)
+{
+    QList<QNetworkProxy> proxies{QNetworkProxy::applicationProxy()};
+    if (proxies.first().type() == QNetworkProxy::DefaultProxy)
+        proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(address));
+    for (const QNetworkProxy &proxy : proxies) {
+        if (proxy.type() != QNetworkProxy::NoProxy && proxy.hostName() == proxyHost && proxy.port() != 0)
+            return QStringLiteral("%1:%2").arg(proxyHost).arg(proxy.port());
+    }
+    return proxyHost;
 }
 
 QString endedPage(const QUrl &lost)
@@ -95,20 +130,42 @@ BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
 
-    QWebEngineScript clipboard;
-    clipboard.setName(QStringLiteral("no clipboard reading"));
-    clipboard.setSourceCode(QString::fromLatin1(kNoClipboardReading));
-    clipboard.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    clipboard.setWorldId(QWebEngineScript::MainWorld);
-    clipboard.setRunsOnSubFrames(true);
-    scripts().insert(clipboard);
+    const auto addScript = [this](const QString &name, const char *source) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setSourceCode(QString::fromLatin1(source));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(true);
+        scripts().insert(script);
+    };
+    addScript(QStringLiteral("no clipboard reading"), kNoClipboardReading);
+    addScript(QStringLiteral("no file pickers"), kNoFilePickers);
 
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &address, QAuthenticator *authenticator) { askPassword(address, authenticator, QString()); });
-    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this, &BrowserPage::askPassword);
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl &address, QAuthenticator *authenticator, const QString &proxyHost) {
+                askPassword(address, authenticator, proxyWithPort(address, proxyHost));
+            });
+
+    connect(this, &QWebEnginePage::loadStarted, this, [this] {
+        m_boxesShown = 0;
+        m_boxesStopped = false;
+    });
 
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int) { processEnded(status); });
+}
+
+QStringList BrowserPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                                     const QStringList &acceptedMimeTypes)
+{
+    // No element of a page saves through this dialog; only the file-system picker does, should one
+    // get past the script above.
+    if (mode == FileSelectSave)
+        return {};
+    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }
 
 QUrl BrowserPage::lostAddress() const
@@ -124,28 +181,67 @@ QWidget *BrowserPage::dialogParent() const
     return view ? view->window() : nullptr;
 }
 
+bool BrowserPage::mayShowBox()
+{
+    // A page out of sight (kept for going back) shows no box over the one in view.
+    if (m_boxesStopped || !isVisible())
+        return false;
+    ++m_boxesShown;
+    return true;
+}
+
+QCheckBox *BrowserPage::stopOffer(QWidget *dialog) const
+{
+    if (m_boxesShown < 2)
+        return nullptr;
+    auto *offer = new QCheckBox(kStopBoxes, dialog);
+    offer->setObjectName(QStringLiteral("stopBoxes"));
+    offer->setAccessibleName(kStopBoxesName);
+    return offer;
+}
+
+void BrowserPage::noteStopOffer(const QCheckBox *offer)
+{
+    // Whichever way the box was closed: the user asked for no more of them.
+    if (offer && offer->isChecked())
+        m_boxesStopped = true;
+}
+
 void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
 {
+    if (!mayShowBox())
+        return;
     QMessageBox box(QMessageBox::NoIcon, scriptMessageTitle(securityOrigin), msg, QMessageBox::Ok, dialogParent());
     box.setObjectName(QStringLiteral("ScriptMessage"));
     // What a site writes is shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);
+    QCheckBox *offer = stopOffer(&box);
+    box.setCheckBox(offer);
     box.exec();
+    noteStopOffer(offer);
 }
 
 bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
+    if (!mayShowBox())
+        return false;
     QMessageBox box(QMessageBox::Question, scriptMessageTitle(securityOrigin), msg,
                     QMessageBox::Ok | QMessageBox::Cancel, dialogParent());
     box.setObjectName(QStringLiteral("ScriptMessage"));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    QCheckBox *offer = stopOffer(&box);
+    box.setCheckBox(offer);
+    const bool accepted = box.exec() == QMessageBox::Ok;
+    noteStopOffer(offer);
+    return accepted;
 }
 
 bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                                    QString *result)
 {
+    if (!mayShowBox())
+        return false;
     QInputDialog dialog(dialogParent());
     dialog.setObjectName(QStringLiteral("ScriptMessage"));
     dialog.setWindowTitle(scriptMessageTitle(securityOrigin));
@@ -154,7 +250,13 @@ bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &ms
     if (auto *label = dialog.findChild<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(defaultValue);
-    if (dialog.exec() != QDialog::Accepted)
+    QCheckBox *offer = stopOffer(&dialog);
+    // The dialog lays out its label, box and buttons in a column; the offer goes above the buttons.
+    if (auto *column = qobject_cast<QBoxLayout *>(dialog.layout()); offer && column)
+        column->insertWidget(column->count() - 1, offer);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    noteStopOffer(offer);
+    if (!accepted)
         return false;
     *result = dialog.textValue();
     return true;

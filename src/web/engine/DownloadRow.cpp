@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <filesystem>
 #include <system_error>
@@ -17,12 +18,27 @@ const QString kRunning = QStringLiteral("正在下载：%1");
 const QString kCompleted = QStringLiteral("下载完成：%1");
 const QString kFailed = QStringLiteral("下载失败：%1（%2）");
 const QString kCancelled = QStringLiteral("下载已取消：%1");
+// What a screen reader says for the row's one button: what it does and to which download (Qt's own
+// "Cancel" and "Close" say neither).
+const QString kCancelName = QStringLiteral("取消下载：%1");
+const QString kCloseName = QStringLiteral("关闭下载栏：%1");
 
-// A name beside the final one that nothing uses yet.
+// Whether anything has the name: a file, a folder, or a symbolic link, a dangling one included
+// (QFileInfo::exists() follows links, and the engine would write through a dangling one to wherever it
+// points, outside the folder).
+bool nameTaken(const QString &path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path.toStdU16String(), error);
+    // A name that cannot be looked at is not taken for free either.
+    return error ? error != std::errc::no_such_file_or_directory : std::filesystem::exists(status);
+}
+
+// A name beside the final one that nothing uses yet, nor the engine's own temporary beside it.
 QString temporaryPathFor(const QString &finalPath)
 {
     QString path = finalPath + QStringLiteral(".part");
-    for (int n = 1; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".download")); ++n)
+    for (int n = 1; nameTaken(path) || nameTaken(path + QStringLiteral(".download")); ++n)
         path = QStringLiteral("%1.%2.part").arg(finalPath).arg(n);
     return path;
 }
@@ -107,6 +123,8 @@ DownloadRow::DownloadRow(QWebEngineDownloadRequest *download, const QString &fin
     // Cancel while it runs, Close once it has ended, in Qt's own words.
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     m_buttons->setObjectName(QStringLiteral("downloadButtons"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(kCancelName.arg(QFileInfo(finalPath).fileName()));
+    setAccessibleName(m_text->text());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(m_text, 1);
@@ -202,8 +220,10 @@ void DownloadRow::end(const QString &report)
 {
     m_ended = true;
     m_text->setText(report);
+    setAccessibleName(report);
     m_bar->hide();
     m_buttons->setStandardButtons(QDialogButtonBox::Close);
+    m_buttons->button(QDialogButtonBox::Close)->setAccessibleName(kCloseName.arg(QFileInfo(m_finalPath).fileName()));
 }
 
 void DownloadRow::removeTemporary() const

@@ -17,8 +17,13 @@ namespace {
 // and for a kept page its title, so that no folder part of it can take the file elsewhere.
 QString offeredName(const QWebEngineDownloadRequest *download)
 {
-    if (!download->isSavePageDownload())
-        return WebInput::plainFileName(download->suggestedFileName());
+    if (!download->isSavePageDownload()) {
+        // The engine's own stand-in for no name at all says nothing to the user: ours is offered.
+        QString suggested = download->suggestedFileName();
+        if (suggested == WebInput::kEngineFallbackName || suggested.startsWith(WebInput::kEngineFallbackName + u'.'))
+            suggested.replace(0, WebInput::kEngineFallbackName.size(), WebInput::kFallbackName);
+        return WebInput::plainFileName(suggested);
+    }
     const QString extension = download->savePageFormat() == QWebEngineDownloadRequest::MimeHtmlSaveFormat
                                   ? QStringLiteral(".mhtml")
                                   : QStringLiteral(".html");

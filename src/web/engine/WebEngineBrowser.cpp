@@ -109,6 +109,7 @@ bool WebEngineBrowser::GoBack()
         if (!earlier)
             continue;
         BrowserPage *left = currentPage();
+        earlier->setLifecycleState(QWebEnginePage::LifecycleState::Active);
         showPage(earlier);
         left->deleteLater();
         return true;
@@ -190,9 +191,14 @@ void WebEngineBrowser::openHere(QWebEngineNewWindowRequest &request)
     // the engine's own rules for it hold; loading its address afresh would lose all of that. The page it
     // came from is kept, so that going back returns to it. Left unadopted, the new window is dropped.
     auto *opened = new BrowserPage(m_pageOwner);
-    m_earlierPages.append(currentPage());
+    BrowserPage *opener = currentPage();
+    m_earlierPages.append(opener);
     request.openIn(opened);
     showPage(opened);
+    // The page kept for going back is out of sight: frozen, it runs no scripts and shows no boxes (a
+    // timer of its own would otherwise pop one up over the page the user reads). Back thaws it.
+    if (!opener->isVisible())
+        opener->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
     while (m_earlierPages.size() > kEarlierPagesKept)
         delete m_earlierPages.takeFirst().data();
 }
