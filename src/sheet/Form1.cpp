@@ -10,6 +10,7 @@
 #include "common/Ui.h"
 #include "export/TextExport.h"
 #include "export/WordExport.h"
+#include "sheet/CutKey.h"
 #include "web/WebWindow.h"
 
 #include <QAbstractItemView>
@@ -89,7 +90,14 @@ public:
             view()->installEventFilter(m_keyWatcher);
             view()->window()->installEventFilter(m_keyWatcher);
         }
+        // The list takes the focus from the text box, which drops its selection; the text selected
+        // before stays selected, so that Ctrl+X in the open list still cuts it.
+        const QString text = lineEdit()->text();
+        const int start = lineEdit()->selectionStart();
+        const int length = int(lineEdit()->selectedText().size());
         QComboBox::showPopup();
+        if (start >= 0 && lineEdit()->text() == text)
+            lineEdit()->setSelection(start, length);
     }
 
 private:
@@ -491,6 +499,8 @@ QAction *Form1::shortcutAction(const QKeyEvent *key) const
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride && shortcutAction(static_cast<QKeyEvent *>(event))) {
+        if (CutKey::boxToCut(watched, static_cast<QKeyEvent *>(event)))
+            return QMainWindow::eventFilter(watched, event); // the box takes Ctrl+X and cuts
         event->ignore(); // not taken by the text box: the menu's shortcut fires
         return true;
     }
@@ -499,9 +509,14 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     const auto *widget = qobject_cast<const QWidget *>(watched);
     if (event->type() == QEvent::KeyPress && widget && widget->window()->windowType() == Qt::Popup) {
         if (QAction *action = shortcutAction(static_cast<QKeyEvent *>(event))) {
+            QLineEdit *cut = CutKey::boxToCut(watched, static_cast<QKeyEvent *>(event));
             for (QObject *owner = watched->parent(); owner; owner = owner->parent()) {
                 if (auto *list = qobject_cast<QComboBox *>(owner)) {
                     list->hidePopup();
+                    if (cut) {
+                        cut->cut();
+                        return true;
+                    }
                     QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
                     return true;
                 }

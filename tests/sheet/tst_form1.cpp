@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -96,6 +97,8 @@ private slots:
     void dialogsBelongToTheMainWindow();
     void shortcutsRunTheirCommands_data();
     void shortcutsRunTheirCommands();
+    void ctrlXCutsASelection_data();
+    void ctrlXCutsASelection();
     void discountListOpensAsWideAsItsBox();
     void accessibleNames();
     void tabOrderRowByRow();
@@ -484,9 +487,9 @@ void TestForm1::shortcutsRunTheirCommands_data()
     const std::pair<int, const char *> shortcuts[] = {
         {Qt::Key_S, "cx"}, {Qt::Key_W, "word"}, {Qt::Key_T, "txt"}, {Qt::Key_A, "about"}, {Qt::Key_X, "tc"},
     };
-    // A price box, a model list, the discount list and a button: where Ctrl+A and Ctrl+X
-    // would otherwise select and cut. Exit comes last: once it has ended the event loop,
-    // no modal box of a later case could run.
+    // A price box, a model list, the discount list and a button: where Ctrl+A would otherwise
+    // select. The boxes hold text with none of it selected, where Ctrl+X has nothing to cut.
+    // Exit comes last: once it has ended the event loop, no modal box of a later case could run.
     for (const auto &[key, action] : shortcuts) {
         for (const char *focus : {"Text2", "Combo2", "Combo1", "Command1"}) {
             QTest::addRow("Ctrl+%c in %s", char(key), focus)
@@ -511,10 +514,6 @@ void TestForm1::shortcutsRunTheirCommands()
     if (holdsText)
         setText(w, focus, "9");
     control->setFocus();
-    if (auto *combo = qobject_cast<QComboBox *>(control))
-        combo->lineEdit()->selectAll();
-    else if (auto *edit = qobject_cast<QLineEdit *>(control))
-        edit->selectAll();
     auto *item = w.findChild<QAction *>(action);
     QVERIFY(item);
     // The browser and the office are heavy and have tests of their own: here only the
@@ -541,6 +540,65 @@ void TestForm1::shortcutsRunTheirCommands()
     } else if (action == "tc") {
         QVERIFY(!w.isVisible()); // Exit closes every window
     }
+}
+
+void TestForm1::ctrlXCutsASelection_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("listOpen");
+    for (const char *focus : {"Text2", "Text27", "Text1", "Text28", "Combo2", "Combo1"})
+        QTest::addRow("%s", focus) << QString::fromLatin1(focus) << false;
+    for (const char *focus : {"Combo14", "Combo1"})
+        QTest::addRow("%s, its list open", focus) << QString::fromLatin1(focus) << true;
+}
+
+// With part of a box's text selected, Ctrl+X cuts that part to the clipboard and the program
+// goes on; the menu's Exit does not run.
+void TestForm1::ctrlXCutsASelection()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, listOpen);
+    ShownSheet sheet;
+    QVERIFY(sheet.show());
+    Form1 &w = sheet.window;
+    w.activateWindow();
+    auto *control = w.findChild<QWidget *>(focus);
+    QVERIFY(control);
+    setText(w, focus, u"1234"_s);
+    auto *combo = qobject_cast<QComboBox *>(control);
+    QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(control);
+    control->setFocus();
+    edit->setSelection(1, 2); // "23"
+    QApplication::clipboard()->clear();
+    QSignalSpy exits(w.findChild<QAction *>(u"tc"_s), &QAction::triggered);
+    QWidget *target = control;
+    if (listOpen) {
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        target = combo->view();
+        QCOMPARE(edit->selectedText(), u"23"_s);
+    }
+    QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(text(w, focus), u"14"_s);
+    QCOMPARE(QApplication::clipboard()->text(), u"23"_s);
+    if (listOpen)
+        QTRY_VERIFY(!combo->view()->isVisible());
+    // A queued Exit would run before anything queued after it: wait for a marker queued now.
+    bool marked = false;
+    QMetaObject::invokeMethod(&w, [&marked] { marked = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(marked);
+    QCOMPARE(exits.count(), 0);
+    QVERIFY(w.isVisible());
+
+    // With nothing selected any more, the same key is Exit again.
+    QVERIFY(!edit->hasSelectedText());
+    if (listOpen) {
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+    }
+    QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+    QTRY_COMPARE(exits.count(), 1);
+    QVERIFY(!w.isVisible());
 }
 
 void TestForm1::discountListOpensAsWideAsItsBox()
