@@ -11,6 +11,7 @@
 #include "export/TextExport.h"
 #include "export/WordExport.h"
 #include "sheet/CutKey.h"
+#include "sheet/SheetRecovery.h"
 #include "web/WebWindow.h"
 
 #include <QAbstractItemView>
@@ -375,11 +376,38 @@ Form1::StartState Form1::Load()
             return StartState::Ended;
         // A failed creation is not reported: the prompt simply comes again next time.
         m_ini.WriteProfileString(ModIni::kSection, QStringLiteral("Message"), QString());
+        keepSheet();
         return StartState::Created;
     }
     m_appearance->RestoreAppearance();
     loadCatalogue();
+    keepSheet();
     return StartState::Normal;
+}
+
+void Form1::keepSheet()
+{
+    m_recovery = new SheetRecovery(m_folder, [this] { return snapshot(); }, this);
+    m_recovery->offerLeftover(nullptr, [this](const ConfigurationSheet &sheet) { showSheet(sheet); });
+    m_recovery->start();
+    for (QLineEdit *box : centralWidget()->findChildren<QLineEdit *>())
+        connect(box, &QLineEdit::textChanged, m_recovery, &SheetRecovery::sheetChanged);
+}
+
+void Form1::showSheet(const ConfigurationSheet &sheet)
+{
+    m_quantity->setText(sheet.quantity);
+    for (size_t i = 0; i < size_t(kCategoryCount); ++i) {
+        m_prices[i]->setText(sheet.prices[i]);
+        m_models[i]->setEditText(sheet.models[i]);
+        m_models[i]->lineEdit()->setCursorPosition(0);
+    }
+    m_discount->setEditText(sheet.discount);
+    m_total->setText(sheet.total);
+    m_classAdvice->setCaption(sheet.classAdvice);
+    m_balanceAdvice->setCaption(sheet.balanceAdvice);
+    if (m_recovery)
+        m_recovery->sheetChanged();
 }
 
 void Form1::loadCatalogue()
@@ -405,6 +433,8 @@ ConfigurationSheet Form1::snapshot() const
     sheet.quantity = m_quantity->text();
     sheet.discount = m_discount->currentText();
     sheet.total = m_total->text();
+    sheet.classAdvice = m_classAdvice->caption();
+    sheet.balanceAdvice = m_balanceAdvice->caption();
     return sheet;
 }
 
@@ -421,6 +451,8 @@ void Form1::Calculate()
         if (out.failure)
             throw *out.failure;
     });
+    if (m_recovery)
+        m_recovery->sheetChanged(); // the advice captions too
 }
 
 void Form1::ClearSheet()
@@ -434,6 +466,8 @@ void Form1::ClearSheet()
     m_total->clear();
     m_classAdvice->setCaption(SheetTexts::kClassAdviceStart);
     m_balanceAdvice->setCaption(SheetTexts::kBalanceAdviceStart);
+    if (m_recovery)
+        m_recovery->sheetChanged();
 }
 
 void Form1::ExportPuzzle()
