@@ -10,7 +10,9 @@
 #include "common/Ui.h"
 #include "export/TextExport.h"
 #include "export/WordExport.h"
+#include "export/TextImport.h"
 #include "sheet/CutKey.h"
+#include "sheet/SheetDrop.h"
 #include "sheet/SheetRecovery.h"
 #include "web/WebWindow.h"
 
@@ -168,6 +170,7 @@ Form1::Form1(QString programFolder, QWidget *parent)
 
     buildSheet();
     buildMenus();
+    SheetDrop::install(this, [this](const QString &path) { reopen(path); });
 
     // Client area 11310 × 7620 twips below the menu bar.
     const QSize client(Ui::px(11310), Ui::px(7620));
@@ -436,6 +439,16 @@ ConfigurationSheet Form1::snapshot() const
     sheet.classAdvice = m_classAdvice->caption();
     sheet.balanceAdvice = m_balanceAdvice->caption();
     return sheet;
+}
+
+void Form1::reopen(const QString &path)
+{
+    QString why;
+    if (const std::optional<ConfigurationSheet> sheet = TextImport::ReadPuzzle(path, &why))
+        showSheet(*sheet);
+    else
+        Ui::showMessage(this, QStringLiteral("无法打开“%1”：\n%2").arg(path, why), Ui::kProgramTitle,
+                        QMessageBox::Warning);
 }
 
 void Form1::Calculate()

@@ -51,6 +51,9 @@ public:
     ConfigurationSheet snapshot() const;
     // Puts a whole sheet into the window (a sheet brought back or reopened).
     void showSheet(const ConfigurationSheet &sheet);
+    // Reopens a text export into the sheet (given as the program's argument, or dropped on the
+    // window); a file that is none is refused with a message, and the sheet stays as it was.
+    void reopen(const QString &path);
     // What keeps the sheet safe from a crash while the program runs; null before Load().
     SheetRecovery *recovery() const { return m_recovery; }
 
