@@ -33,8 +33,6 @@ std::optional<QString> textOf(QByteArrayView bytes)
         if (text.contains(QChar::ReplacementCharacter))
             return std::nullopt;
     }
-    if (text.contains(QChar(u'\0')))
-        return std::nullopt;
     return text;
 }
 

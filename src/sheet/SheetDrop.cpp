@@ -37,23 +37,36 @@ bool SheetDrop::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (droppedFile(drag->mimeData()).isEmpty())
+        const QString path = droppedFile(drag->mimeData());
+        if (path.isEmpty() && (event->type() == QEvent::DragEnter || m_dragged.isEmpty()))
             break;
+        if (!path.isEmpty())
+            m_dragged = path;
         drag->setDropAction(Qt::CopyAction);
         drag->accept();
         return true;
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const QString path = droppedFile(drop->mimeData());
+        // The data of a drop from another program is fetched once more when it is dropped, which
+        // can fail (X's drop names a moment the source may not answer for): the file the drag
+        // carried when it came in is the one dropped.
+        QString path = droppedFile(drop->mimeData());
+        if (path.isEmpty())
+            path = m_dragged;
+        m_dragged.clear();
         if (path.isEmpty())
             break;
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        // After the drop has ended: the source is not kept waiting on a message box.
-        QMetaObject::invokeMethod(this, [this, path] { m_open(path); }, Qt::QueuedConnection);
+        // At once: a call queued from here has been seen to wait for the next input event. (A
+        // file that is refused keeps the source waiting until its message is closed.)
+        m_open(path);
         return true;
     }
+    case QEvent::DragLeave:
+        m_dragged.clear();
+        break;
     default:
         break;
     }

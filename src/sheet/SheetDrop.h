@@ -23,4 +23,5 @@ private:
     SheetDrop(QWidget *window, Open open);
 
     Open m_open;
+    QString m_dragged; // the file of the drag under way, as it came in
 };

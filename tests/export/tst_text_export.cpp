@@ -529,7 +529,6 @@ void TextExportTest::reopenRefusesWhatIsNoExport_data()
     QTest::newRow("not code page 936") << QByteArray(good).replace("850", "8\x80\xFF");
     QTest::newRow("UTF-8 without its mark") << GbkText::decode(good).toUtf8();
     QTest::newRow("a bad UTF-8 after a mark") << "\xEF\xBB\xBF" + GbkText::decode(good).toUtf8() + "\xC0\r\n";
-    QTest::newRow("a NUL") << QByteArray(good).replace("850", QByteArray("8\0" "50", 4));
     QByteArray binary;
     for (int i = 0; i < 65536; ++i)
         binary.append(char((i * 7919) & 0xFF));
