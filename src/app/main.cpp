@@ -82,6 +82,7 @@ int main(int argc, char *argv[])
     window.show();
     // A build given as the argument ("Open With" in a file manager) opens once the window shows.
     if (const QString file = fileArgument(QCoreApplication::arguments()); !file.isEmpty())
-        QMetaObject::invokeMethod(&window, [&window, file] { window.reopen(file); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window, [&window, file] { window.reopen(file); }, Qt::QueuedConnection);
     return app.exec();
 }

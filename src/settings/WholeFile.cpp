@@ -478,8 +478,7 @@ int updateTarget(const QByteArray &target, const Change &change, bool readCurren
                 struct stat before = {};
                 if (::fstat(fd, &before) == 0 && !sameState(before, st))
                     break;
-                const QList<Contents::Patch> patches =
-                    contents.inPlace ? contents.inPlace() : QList<Contents::Patch>();
+                const QList<Contents::Patch> patches = contents.inPlace ? contents.inPlace() : QList<Contents::Patch>();
                 error = patches.isEmpty() ? rewriteInPlace(target, contents.bytes) : patchInPlace(target, patches);
             } else if (error == 0 && readCurrent) {
                 // An editor that saves in place (empties the file, then writes it) and had emptied it

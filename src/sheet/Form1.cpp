@@ -9,8 +9,8 @@
 #include "common/ProgramFolder.h"
 #include "common/Ui.h"
 #include "export/TextExport.h"
-#include "export/WordExport.h"
 #include "export/TextImport.h"
+#include "export/WordExport.h"
 #include "sheet/CutKey.h"
 #include "sheet/SheetDrop.h"
 #include "sheet/SheetRecovery.h"
@@ -390,7 +390,8 @@ Form1::StartState Form1::Load()
 
 void Form1::keepSheet()
 {
-    m_recovery = new SheetRecovery(m_folder, [this] { return snapshot(); }, this);
+    m_recovery = new SheetRecovery(
+        m_folder, [this] { return snapshot(); }, this);
     m_recovery->offerLeftover(nullptr, [this](const ConfigurationSheet &sheet) { showSheet(sheet); });
     m_recovery->start();
     for (QLineEdit *box : centralWidget()->findChildren<QLineEdit *>())

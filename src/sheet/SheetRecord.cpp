@@ -25,12 +25,10 @@ const QList<Field> &fields()
     static const QList<Field> list = [] {
         QList<Field> out;
         for (int row = 1; row <= kCategoryCount; ++row) {
-            out.append({"model" + QByteArray::number(row), [row](ConfigurationSheet &s) -> QString & {
-                            return s.model(row);
-                        }});
-            out.append({"price" + QByteArray::number(row), [row](ConfigurationSheet &s) -> QString & {
-                            return s.price(row);
-                        }});
+            out.append({"model" + QByteArray::number(row),
+                        [row](ConfigurationSheet &s) -> QString & { return s.model(row); }});
+            out.append({"price" + QByteArray::number(row),
+                        [row](ConfigurationSheet &s) -> QString & { return s.price(row); }});
         }
         out.append({"quantity", [](ConfigurationSheet &s) -> QString & { return s.quantity; }});
         out.append({"discount", [](ConfigurationSheet &s) -> QString & { return s.discount; }});
@@ -73,10 +71,17 @@ std::optional<QString> unescaped(QByteArrayView bytes)
         if (++i == bytes.size())
             return std::nullopt;
         switch (bytes[i]) {
-        case '\\': raw += '\\'; break;
-        case 'n': raw += '\n'; break;
-        case 'r': raw += '\r'; break;
-        default: return std::nullopt;
+        case '\\':
+            raw += '\\';
+            break;
+        case 'n':
+            raw += '\n';
+            break;
+        case 'r':
+            raw += '\r';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -119,8 +119,8 @@ void SheetRecovery::offerLeftover(QWidget *parent, const Restore &restore)
         int fd = takeLock(lock, false);
         if (fd < 0 && QFileInfo::exists(lock))
             continue;
-        leftovers.append({entry.filePath(), lock, fd, entry.lastModified().toMSecsSinceEpoch(),
-                          readRecord(entry.filePath())});
+        leftovers.append(
+            {entry.filePath(), lock, fd, entry.lastModified().toMSecsSinceEpoch(), readRecord(entry.filePath())});
     }
     // The newest sheet that holds anything is offered; the start state is nothing to bring back.
     std::sort(leftovers.begin(), leftovers.end(),

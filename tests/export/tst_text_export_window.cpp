@@ -153,8 +153,8 @@ void TextExportWindowTest::reopenRefusesAndKeepsTheSheet()
     window.reopen(folder.filePath(u"sys.ini"_s));
     QCOMPARE(answerer.count(), 1);
     QCOMPARE(answerer.last().title, Ui::kProgramTitle);
-    QCOMPARE(answerer.last().text, u"无法打开“"_s + folder.filePath(u"sys.ini"_s) +
-                                       u"”：\n它不是本程序“生成TXT文档”导出的配置单文本。"_s);
+    QCOMPARE(answerer.last().text,
+             u"无法打开“"_s + folder.filePath(u"sys.ini"_s) + u"”：\n它不是本程序“生成TXT文档”导出的配置单文本。"_s);
     QVERIFY(window.snapshot() == before);
     QCOMPARE(entries(window).size(), 20);
 }

@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,13 +22,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWindow>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -606,7 +606,8 @@ void TestForm1::ctrlXCutsASelection()
         QTRY_VERIFY(!combo->view()->isVisible());
     // A queued Exit would run before anything queued after it: wait for a marker queued now.
     bool marked = false;
-    QMetaObject::invokeMethod(&w, [&marked] { marked = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &w, [&marked] { marked = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(marked);
     QCOMPARE(exits.count(), 0);
     QVERIFY(w.isVisible());
@@ -781,8 +782,7 @@ namespace {
 // The files of sheet records and their locks in a folder.
 QStringList recoveryFiles(const TestFolder &folder)
 {
-    return QDir(folder.path()).entryList({u".sheet-*"_s}, QDir::AllEntries | QDir::Hidden | QDir::System,
-                                         QDir::Name);
+    return QDir(folder.path()).entryList({u".sheet-*"_s}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 ConfigurationSheet someSheet()
@@ -885,8 +885,8 @@ void TestForm1::leftoverOfARunningCopyIsNotOffered()
     folder.writeBytes(u".sheet-4242.recovery"_s, SheetRecord::encode(someSheet()));
     folder.writeBytes(u".sheet-4242.lock"_s, QByteArray());
     QProcess owner;
-    owner.start(u"flock"_s, {u"--exclusive"_s, u"--no-fork"_s, folder.filePath(u".sheet-4242.lock"_s), u"sleep"_s,
-                             u"60"_s});
+    owner.start(u"flock"_s,
+                {u"--exclusive"_s, u"--no-fork"_s, folder.filePath(u".sheet-4242.lock"_s), u"sleep"_s, u"60"_s});
     QVERIFY(owner.waitForStarted());
     const int probe = ::open(QFile::encodeName(folder.filePath(u".sheet-4242.lock"_s)).constData(), O_RDONLY);
     QVERIFY(probe >= 0);
@@ -940,7 +940,8 @@ void TestForm1::damagedLeftoversAreRefused()
             binary.append(char((i * 7919) & 0xFF));
         folder.writeBytes(name, binary);
     } else if (kind == u"a text export") {
-        folder.writeBytes(name, QByteArray("\xa3\xc3\xa3\xd0\xa3\xd5          \xa3\xa4" "1000\r\n"));
+        folder.writeBytes(name, QByteArray("\xa3\xc3\xa3\xd0\xa3\xd5          \xa3\xa4"
+                                           "1000\r\n"));
     } else if (kind == u"100 MB") {
         folder.writeBytes(name, good);
         QVERIFY(::truncate(path.constData(), 100 * 1024 * 1024) == 0);

@@ -235,7 +235,8 @@ void TestSheetCore::recordRefusesWhatIsNotOne_data()
     QTest::newRow("cut short") << good.chopped(5);
     QTest::newRow("without its last line") << good.chopped(4);
     QTest::newRow("another format") << QByteArray("[Message to Display]\r\nCPU0=x\r\n");
-    QTest::newRow("a text export") << QByteArray("\xa3\xc3\xa3\xd0\xa3\xd5          \xa3\xa4" "1000\r\n");
+    QTest::newRow("a text export") << QByteArray("\xa3\xc3\xa3\xd0\xa3\xd5          \xa3\xa4"
+                                                 "1000\r\n");
     QTest::newRow("a field missing") << QByteArray(good).replace("price1=1000\n", "");
     QTest::newRow("a field twice") << QByteArray(good).replace("price1=1000\n", "price1=1000\nprice1=1000\n");
     QTest::newRow("an unknown field") << QByteArray(good).replace("price1=", "prize1=");
