@@ -126,6 +126,23 @@ exported "$FORM1"
 cmp "$program/电脑配置单.txt" "$saved" || fail "the export differs from the file opened: $(text_export)"
 exit_program
 
+step "reopen through the installed launcher, as the desktop entry's %f hands it the file"
+launcher_source="$(cd "$(dirname "$0")/../.." && pwd)/packaging/tarnivo.in"
+[ -f "$launcher_source" ] || fail "no launcher at $launcher_source"
+fresh_folder
+sed "s|@TARNIVO_LAUNCHER_TO_PROGRAM@|$program|" "$launcher_source" >"$work/tarnivo-launcher"
+chmod +x "$work/tarnivo-launcher"
+mkdir -p "$work/home"
+# The launcher runs the program from the user's folder, which it makes (and so keeps the export there).
+env -u QT_QPA_PLATFORM HOME="$work/home" XDG_DATA_HOME="$work/home/data" LANG=zh_CN.UTF-8 LC_ALL= \
+    "$work/tarnivo-launcher" "$saved" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+FORM1=$(program_window NORMAL 60) || fail "the main window did not show: $(cat "$work/program.log")"
+exported "$FORM1"
+cmp "$work/home/data/tarnivo/电脑配置单.txt" "$saved" || fail "the export through the launcher differs from the file opened"
+exit_program
+
 step "reopen by a drop from another program onto a price box: exporting gives the file's bytes"
 fresh_folder
 run_program
