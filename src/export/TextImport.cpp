@@ -2,15 +2,10 @@
 
 #include "common/GbkText.h"
 #include "export/TextExportLayout.h"
+#include "settings/WholeFile.h"
 
-#include <QFile>
 #include <QList>
 #include <QStringDecoder>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace TextImport {
 
@@ -151,49 +146,30 @@ std::optional<ConfigurationSheet> ReadPuzzleBytes(QByteArrayView bytes)
 
 std::optional<ConfigurationSheet> ReadPuzzle(const QString &path, QString *why)
 {
-    const auto fail = [why](const QString &reason) -> std::optional<ConfigurationSheet> {
-        if (why)
-            *why = reason;
-        return std::nullopt;
-    };
-    // Opened without waiting: a FIFO or a device is refused, never waited on.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return fail(errno == EISDIR ? QStringLiteral("这是一个文件夹。") : QStringLiteral("无法读取这个文件。"));
-    struct stat st = {};
     QByteArray bytes;
     QString reason;
-    if (::fstat(fd, &st) != 0) {
-        reason = QStringLiteral("无法读取这个文件。");
-    } else if (S_ISDIR(st.st_mode)) {
+    switch (WholeFile::readRegular(path, kMaxBytes, bytes)) {
+    case WholeFile::ReadResult::Read:
+        break;
+    case WholeFile::ReadResult::Folder:
         reason = QStringLiteral("这是一个文件夹。");
-    } else if (!S_ISREG(st.st_mode)) {
+        break;
+    case WholeFile::ReadResult::NotAFile:
         reason = QStringLiteral("这不是一个普通文件。");
-    } else if (st.st_size > kMaxBytes) {
+        break;
+    case WholeFile::ReadResult::TooLarge:
         reason = QStringLiteral("文件太大，不是配置单文本。");
-    } else {
-        bytes.resize(qsizetype(st.st_size) + 1); // one more: a file that grew is seen
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                reason = QStringLiteral("无法读取这个文件。");
-                break;
-            }
-            if (n == 0)
-                break;
-            got += n;
-        }
-        bytes.truncate(got);
+        break;
+    case WholeFile::ReadResult::Missing:
+    case WholeFile::ReadResult::Failed:
+        reason = QStringLiteral("无法读取这个文件。");
+        break;
     }
-    ::close(fd);
-    if (!reason.isEmpty())
-        return fail(reason);
-    std::optional<ConfigurationSheet> sheet = ReadPuzzleBytes(bytes);
-    if (!sheet)
-        return fail(QStringLiteral("它不是本程序“生成TXT文档”导出的配置单文本。"));
+    std::optional<ConfigurationSheet> sheet;
+    if (reason.isEmpty() && !(sheet = ReadPuzzleBytes(bytes)))
+        reason = QStringLiteral("它不是本程序“生成TXT文档”导出的配置单文本。");
+    if (why)
+        *why = reason;
     return sheet;
 }
 

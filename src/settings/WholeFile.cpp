@@ -510,6 +510,46 @@ bool isReadOnly(const QString &path)
     return ::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) && isReadOnly(target, st);
 }
 
+ReadResult readRegular(const QString &path, qsizetype maxBytes, QByteArray &bytes, bool followLinks)
+{
+    bytes.clear();
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : errno == EISDIR ? ReadResult::Folder : ReadResult::Failed;
+    struct stat st = {};
+    ReadResult result = ReadResult::Read;
+    if (::fstat(fd, &st) != 0)
+        result = ReadResult::Failed;
+    else if (S_ISDIR(st.st_mode))
+        result = ReadResult::Folder;
+    else if (!S_ISREG(st.st_mode))
+        result = ReadResult::NotAFile;
+    else if (st.st_size > maxBytes)
+        result = ReadResult::TooLarge;
+    if (result == ReadResult::Read) {
+        bytes.resize(qsizetype(st.st_size) + 1); // one more: a file that grew is seen
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                result = ReadResult::Failed;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+        if (got > maxBytes)
+            result = ReadResult::TooLarge;
+    }
+    ::close(fd);
+    if (result != ReadResult::Read)
+        bytes.clear();
+    return result;
+}
+
 int update(const QString &path, const Change &change)
 {
     return updateTarget(targetOf(path), change, true);

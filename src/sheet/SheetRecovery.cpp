@@ -47,25 +47,9 @@ int takeLock(const QString &path, bool create)
 // The record at path, read as a regular file of bounded size without following a link.
 std::optional<ConfigurationSheet> readRecord(const QString &path)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st = {};
     QByteArray bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= SheetRecord::kMaxBytes) {
-        bytes.resize(qsizetype(st.st_size));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        bytes.truncate(got);
-    }
-    ::close(fd);
+    if (WholeFile::readRegular(path, SheetRecord::kMaxBytes, bytes, false) != WholeFile::ReadResult::Read)
+        return std::nullopt;
     return SheetRecord::decode(bytes);
 }
 
