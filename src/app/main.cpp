@@ -17,14 +17,16 @@ namespace {
 constexpr char kVersionLine[] = "Tarnivo " TARNIVO_VERSION "\n";
 
 constexpr char kUsage[] = "Usage: tarnivo [--help | --version]\n"
+                          "       tarnivo [FILE]\n"
                           "Opens TarnivoV2.1, a price sheet for assembling a PC. Its catalogue, settings,\n"
                           "exports and skins are kept in the program's own folder.\n"
                           "\n"
+                          "  FILE       a text export of a build (电脑配置单.txt) to reopen into the sheet\n"
                           "  --help     show this help and exit\n"
                           "  --version  show the version and exit\n";
 
 // --help and --version are answered before anything else: no display is opened and nothing is
-// created, so they work on a console. Every other argument is ignored. Returns true when one was.
+// created, so they work on a console. Returns true when one was.
 bool answerCommandLine(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
@@ -38,6 +40,23 @@ bool answerCommandLine(int argc, char *argv[])
         }
     }
     return false;
+}
+
+// The file to reopen: the first argument that is no option ("--" ends the options).
+QString fileArgument(const QStringList &arguments)
+{
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (options && argument == u"--") {
+            options = false;
+            continue;
+        }
+        if (options && argument.startsWith(u'-'))
+            continue;
+        return argument;
+    }
+    return QString();
 }
 
 // The program started again by the main window to run the web window in a process of its own.
@@ -78,5 +97,9 @@ int main(int argc, char *argv[])
         return 0;
     WindowPlacement::centreOnScreen(&window);
     window.show();
+    // A build given as the argument ("Open With" in a file manager) opens once the window shows.
+    if (const QString file = fileArgument(QCoreApplication::arguments()); !file.isEmpty())
+        QMetaObject::invokeMethod(
+            &window, [&window, file] { window.reopen(file); }, Qt::QueuedConnection);
     return app.exec();
 }

@@ -1,4 +1,5 @@
 #include "export/TextExport.h"
+#include "export/TextExportLayout.h"
 
 #include "common/CommandError.h"
 #include "common/GbkText.h"
@@ -13,11 +14,7 @@ namespace TextExport {
 
 namespace {
 
-const QString kFileName = QStringLiteral("电脑配置单.txt");
-const QString kYen = QStringLiteral("￥");
-const QString kLineEnd = QStringLiteral("\r\n");
-constexpr int kPriceColumnsToModel = 10; // T2 = T1 + 10
-constexpr int kClosingValueColumn = 5;
+using namespace TextExportLayout;
 
 // Lines laid out in characters: every character takes one column, whatever its
 // display width, and a line is only turned into code page 936 at the end.
@@ -84,15 +81,12 @@ QByteArray ExportPuzzleBytes(const ConfigurationSheet &sheet)
         out.endLine();
     }
 
-    const std::pair<QString, QString> closing[] = {
-        {QStringLiteral("数量:"), sheet.quantity + QStringLiteral("套")},
-        {QStringLiteral("折扣:"), sheet.discount + QStringLiteral("折")},
-        {QStringLiteral("总价:"), kYen + sheet.total},
-    };
-    for (const auto &[label, value] : closing) {
-        out.write(label);
+    const QString *values[] = {&sheet.quantity, &sheet.discount, &sheet.total};
+    for (size_t i = 0; i < kClosingLines.size(); ++i) {
+        const ClosingLine &line = kClosingLines[i];
+        out.write(QString::fromUtf16(line.label));
         out.blanksTo(kClosingValueColumn);
-        out.write(value);
+        out.write(QString::fromUtf16(line.before) + *values[i] + QString::fromUtf16(line.after));
         out.endLine();
     }
     return GbkText::encode(out.text());

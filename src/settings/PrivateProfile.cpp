@@ -300,11 +300,12 @@ bool hasLineBreakOrNul(QByteArrayView text)
     return false;
 }
 
-// Opens path for reading: a regular file only. Returns the descriptor and its size, or -1.
+// Opens path for reading: a regular file only. Returns the descriptor and its size, or -1. A FIFO
+// or a device is never waited for: opening it does not block, and it is refused.
 int openRegular(const QString &path, qsizetype &size)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return -1;
     struct stat st {};

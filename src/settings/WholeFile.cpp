@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio> // renameat2
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -129,10 +130,66 @@ int linkUnnamed(int fd, const QByteArray &name)
     return errno == EEXIST ? EEXIST : error;
 }
 
+// What replace() returns when the file at target is no longer the one the new bytes were made
+// from: another program changed it (in place, or by putting another file there) meanwhile.
+constexpr int kChangedMeanwhile = -2;
+
+bool sameTime(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The same file with the same content: the same inode, size and time of the last write. An editor
+// that saves in place changes the size or the time; one that saves by rename puts another inode
+// there. (The time of the last change of any kind is no sign: a rename or an unlink changes it.)
+bool sameContent(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim);
+}
+
+// The same, and nothing else changed about it either.
+bool sameState(const struct stat &a, const struct stat &b)
+{
+    return sameContent(a, b) && sameTime(a.st_ctim, b.st_ctim);
+}
+
+// True when the file at target is in the state seen.
+bool stillAsSeen(const QByteArray &target, const struct stat &seen)
+{
+    struct stat now = {};
+    return ::stat(target.constData(), &now) == 0 && sameState(now, seen);
+}
+
+// Puts the file at temporary in the place of target, which was last seen in the state seen. The two
+// are exchanged, so that what was at target is at temporary afterwards: when that is not the file
+// seen (another program put its save there since we looked) it is put back and the result is
+// kChangedMeanwhile. Either way temporary is then removed. Where the file system cannot exchange,
+// a plain rename, which leaves the moment between our look and the rename (one system call) in
+// which another program's save can still be put aside by ours.
+int putInPlace(const QByteArray &temporary, const QByteArray &target, const struct stat &seen)
+{
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        return ::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno;
+    }
+    struct stat out = {};
+    if (::lstat(temporary.constData(), &out) == 0 && !sameContent(out, seen)) {
+        // Theirs goes back; ours, now at temporary again, is removed by the caller.
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0)
+            return kChangedMeanwhile;
+    }
+    ::unlink(temporary.constData());
+    return 0;
+}
+
 // The bytes go to a new file beside the target, put in its place once complete
 // and on disk. old is the target's state when it exists; when it does not, the
-// new file is only ever added, never put over another (EEXIST then).
-int replace(const QByteArray &target, QByteArrayView bytes, const struct stat *old)
+// new file is only ever added, never put over another (EEXIST then). Right before
+// the rename the target is checked to be still in the state expected (old when
+// null): when it is not, nothing is put there and the result is kChangedMeanwhile.
+int replace(const QByteArray &target, QByteArrayView bytes, const struct stat *old,
+            const struct stat *expected = nullptr, struct stat *made = nullptr)
 {
     // An unnamed file first: a kill before its name is given leaves nothing.
     int fd = ::open(folderOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -169,6 +226,8 @@ int replace(const QByteArray &target, QByteArrayView bytes, const struct stat *o
         error = writeAll(fd, bytes.data(), bytes.size(), 0);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
+    if (error == 0 && made && ::fstat(fd, made) != 0)
+        error = errno;
 
     if (unnamed && error == 0) {
         if (!old) {
@@ -190,8 +249,13 @@ int replace(const QByteArray &target, QByteArrayView bytes, const struct stat *o
         return EIO;
     if (error == 0) {
         if (old) {
-            if (::rename(tempName.constData(), target.constData()) != 0)
-                error = errno;
+            // The last look before the rename; a save that another program makes after it is
+            // found by exchanging the files rather than renaming over, where the file system can.
+            const struct stat &seen = expected ? *expected : *old;
+            if (!stillAsSeen(target, seen))
+                error = kChangedMeanwhile;
+            else
+                error = putInPlace(tempName, target, seen);
         } else if (::link(tempName.constData(), target.constData()) == 0) {
             ::unlink(tempName.constData());
         } else {
@@ -213,7 +277,7 @@ int replace(const QByteArray &target, QByteArrayView bytes, const struct stat *o
 // length before anything is overwritten, so that a full disk leaves it as it was.
 int rewriteInPlace(const QByteArray &target, QByteArrayView bytes)
 {
-    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno;
     struct stat st = {};
@@ -261,9 +325,14 @@ int rewriteInPlace(const QByteArray &target, QByteArrayView bytes)
 // Writes the patches in their order, each on disk before the next.
 int patchInPlace(const QByteArray &target, const QList<Contents::Patch> &patches)
 {
-    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return closeChecked(fd, errno);
+    if (!S_ISREG(st.st_mode))
+        return closeChecked(fd, EISDIR);
     int error = 0;
     for (const Contents::Patch &patch : patches) {
         error = writeAll(fd, patch.bytes.constData(), patch.bytes.size(), off_t(patch.offset));
@@ -281,11 +350,6 @@ int patchInPlace(const QByteArray &target, const QList<Contents::Patch> &patches
 // does nothing for the whole wait makes us give up. kReplaced: the file we hold was
 // put aside by a finished write; the new one is the file now.
 constexpr int kReplaced = -1;
-
-bool sameTime(const struct timespec &a, const struct timespec &b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 int lock(int fd, QDeadlineTimer &deadline)
 {
@@ -316,37 +380,55 @@ int lock(int fd, QDeadlineTimer &deadline)
     }
 }
 
-int readAll(int fd, QByteArray &content)
+// Reads the whole file into content, and in seen the state it was read in. A read that another
+// program's write crossed (fewer or more bytes than the size said, or the file changed while it was
+// read: an editor that empties a file and then writes it) is never taken: it is read again, until
+// a read sees the file standing still or the deadline passes (EAGAIN then).
+int readAll(int fd, QByteArray &content, struct stat &seen, const QDeadlineTimer &deadline)
 {
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0)
-        return errno;
-    content.resize(qsizetype(st.st_size));
-    qsizetype got = 0;
-    while (got < content.size()) {
-        const ssize_t n = ::pread(fd, content.data() + got, size_t(content.size() - got), off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+    for (;;) {
+        if (::fstat(fd, &seen) != 0)
             return errno;
-        if (n == 0)
-            break;
-        got += n;
+        content.resize(qsizetype(seen.st_size) + 1); // one more: a file that grew shows
+        qsizetype got = 0;
+        int error = 0;
+        while (got < content.size()) {
+            const ssize_t n = ::pread(fd, content.data() + got, size_t(content.size() - got), off_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = errno;
+                break;
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        if (error != 0)
+            return error;
+        struct stat after = {};
+        if (::fstat(fd, &after) != 0)
+            return errno;
+        if (got == qsizetype(seen.st_size) && sameState(after, seen)) {
+            content.truncate(got);
+            return 0;
+        }
+        if (deadline.hasExpired())
+            return EAGAIN;
+        ::usleep(1000);
     }
-    content.truncate(got);
-    return 0;
 }
 
 int updateTarget(const QByteArray &target, const Change &change, bool readCurrent)
 {
     QDeadlineTimer deadline(kLockWaitMs);
     for (;;) {
-        int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0 && errno == EACCES && !readCurrent)
-            fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC); // a file we may only write
+            fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); // a file we may only write
         if (fd < 0) {
             if (errno != ENOENT)
-                return errno;
+                return errno == ENXIO ? EINVAL : errno; // ENXIO: a FIFO nobody reads
             // No file yet: it is made whole, and only where no other writer has made one meanwhile.
             const int error = replace(target, change(nullptr).bytes, nullptr);
             if (error == EEXIST && !deadline.hasExpired())
@@ -377,20 +459,45 @@ int updateTarget(const QByteArray &target, const Change &change, bool readCurren
         removeStaleTemporaries(target);
         QByteArray current;
         if (readCurrent) {
-            if (const int error = readAll(fd, current))
+            if (const int error = readAll(fd, current, st, deadline))
                 return closeChecked(fd, error);
-        }
-        if (::fstat(fd, &st) != 0)
+        } else if (::fstat(fd, &st) != 0) {
             return closeChecked(fd, errno);
-        const Contents contents = change(readCurrent ? &current : nullptr);
-        int error = replace(target, contents.bytes, &st);
-        // A folder we may not add to, or a file we may not give its owner back: the
-        // file we may write takes the bytes itself.
-        if (error == EACCES || error == EPERM) {
-            const QList<Contents::Patch> patches = contents.inPlace ? contents.inPlace() : QList<Contents::Patch>();
-            error = patches.isEmpty() ? rewriteInPlace(target, contents.bytes) : patchInPlace(target, patches);
         }
-        return closeChecked(fd, error); // and the lock goes with it
+        // The state the file at target must still be in when ours is put there.
+        struct stat expected = st;
+        for (;;) {
+            const Contents contents = change(readCurrent ? &current : nullptr);
+            struct stat made = {};
+            int error = replace(target, contents.bytes, &st, &expected, &made);
+            if (error == kChangedMeanwhile)
+                break; // another program saved the file after we read it: our change is made again on its save
+            // A folder we may not add to, or a file we may not give its owner back: the
+            // file we may write takes the bytes itself, if it is still the one we read.
+            if (error == EACCES || error == EPERM) {
+                struct stat before = {};
+                if (::fstat(fd, &before) == 0 && !sameState(before, st))
+                    break;
+                const QList<Contents::Patch> patches = contents.inPlace ? contents.inPlace() : QList<Contents::Patch>();
+                error = patches.isEmpty() ? rewriteInPlace(target, contents.bytes) : patchInPlace(target, patches);
+            } else if (error == 0 && readCurrent) {
+                // An editor that saves in place (empties the file, then writes it) and had emptied it
+                // before we read it writes into the file we have just put aside: its save is in that
+                // file, which we still hold, and our change is made again on it.
+                struct stat after = {};
+                if (::fstat(fd, &after) == 0 && !sameContent(after, st) && !deadline.hasExpired()) {
+                    // Ours must still be the file at target, as we wrote it, to be put aside in turn.
+                    if (::stat(target.constData(), &expected) != 0 || !sameContent(expected, made))
+                        break;
+                    if ((error = readAll(fd, current, st, deadline)) == 0)
+                        continue;
+                }
+            }
+            return closeChecked(fd, error); // and the lock goes with it
+        }
+        ::close(fd);
+        if (deadline.hasExpired())
+            return ETIMEDOUT;
     }
 }
 
@@ -401,6 +508,46 @@ bool isReadOnly(const QString &path)
     const QByteArray target = targetOf(path);
     struct stat st = {};
     return ::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) && isReadOnly(target, st);
+}
+
+ReadResult readRegular(const QString &path, qsizetype maxBytes, QByteArray &bytes, bool followLinks)
+{
+    bytes.clear();
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : errno == EISDIR ? ReadResult::Folder : ReadResult::Failed;
+    struct stat st = {};
+    ReadResult result = ReadResult::Read;
+    if (::fstat(fd, &st) != 0)
+        result = ReadResult::Failed;
+    else if (S_ISDIR(st.st_mode))
+        result = ReadResult::Folder;
+    else if (!S_ISREG(st.st_mode))
+        result = ReadResult::NotAFile;
+    else if (st.st_size > maxBytes)
+        result = ReadResult::TooLarge;
+    if (result == ReadResult::Read) {
+        bytes.resize(qsizetype(st.st_size) + 1); // one more: a file that grew is seen
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                result = ReadResult::Failed;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+        if (got > maxBytes)
+            result = ReadResult::TooLarge;
+    }
+    ::close(fd);
+    if (result != ReadResult::Read)
+        bytes.clear();
+    return result;
 }
 
 int update(const QString &path, const Change &change)

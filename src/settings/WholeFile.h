@@ -78,6 +78,14 @@ struct Contents
 using Change = std::function<Contents(const QByteArray *current)>;
 int update(const QString &path, const Change &change);
 
+// What reading a file the user or another program handed us came to.
+enum class ReadResult { Read, Missing, Folder, NotAFile, TooLarge, Failed };
+
+// Reads the whole of the regular file at path, of at most maxBytes, into bytes. A FIFO, a device or
+// a socket is never waited on (it is opened without blocking, and refused); with followLinks false
+// a link at path is refused too. Only this process's reads: no lock is taken.
+ReadResult readRegular(const QString &path, qsizetype maxBytes, QByteArray &bytes, bool followLinks = true);
+
 // Makes the file at path hold exactly bytes, as update() writes.
 int write(const QString &path, QByteArrayView bytes);
 

@@ -9,8 +9,12 @@
 #include "common/ProgramFolder.h"
 #include "common/Ui.h"
 #include "export/TextExport.h"
+#include "export/TextImport.h"
 #include "export/WordExport.h"
 #include "web/WebProcess.h"
+#include "sheet/CutKey.h"
+#include "sheet/SheetDrop.h"
+#include "sheet/SheetRecovery.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -90,7 +94,14 @@ public:
             view()->installEventFilter(m_keyWatcher);
             view()->window()->installEventFilter(m_keyWatcher);
         }
+        // The list takes the focus from the text box, which drops its selection; the text selected
+        // before stays selected, so that Ctrl+X in the open list still cuts it.
+        const QString text = lineEdit()->text();
+        const int start = lineEdit()->selectionStart();
+        const int length = int(lineEdit()->selectedText().size());
         QComboBox::showPopup();
+        if (start >= 0 && lineEdit()->text() == text)
+            lineEdit()->setSelection(start, length);
     }
 
 private:
@@ -160,6 +171,7 @@ Form1::Form1(QString programFolder, QWidget *parent)
 
     buildSheet();
     buildMenus();
+    SheetDrop::install(this, [this](const QString &path) { reopen(path); });
 
     // Client area 11310 × 7620 twips below the menu bar.
     const QSize client(Ui::px(11310), Ui::px(7620));
@@ -372,11 +384,39 @@ Form1::StartState Form1::Load()
             return StartState::Ended;
         // A failed creation is not reported: the prompt simply comes again next time.
         m_ini.WriteProfileString(ModIni::kSection, QStringLiteral("Message"), QString());
+        keepSheet();
         return StartState::Created;
     }
     m_appearance->RestoreAppearance();
     loadCatalogue();
+    keepSheet();
     return StartState::Normal;
+}
+
+void Form1::keepSheet()
+{
+    m_recovery = new SheetRecovery(
+        m_folder, [this] { return snapshot(); }, this);
+    m_recovery->offerLeftover(nullptr, [this](const ConfigurationSheet &sheet) { showSheet(sheet); });
+    m_recovery->start();
+    for (QLineEdit *box : centralWidget()->findChildren<QLineEdit *>())
+        connect(box, &QLineEdit::textChanged, m_recovery, &SheetRecovery::sheetChanged);
+}
+
+void Form1::showSheet(const ConfigurationSheet &sheet)
+{
+    m_quantity->setText(sheet.quantity);
+    for (size_t i = 0; i < size_t(kCategoryCount); ++i) {
+        m_prices[i]->setText(sheet.prices[i]);
+        m_models[i]->setEditText(sheet.models[i]);
+        m_models[i]->lineEdit()->setCursorPosition(0);
+    }
+    m_discount->setEditText(sheet.discount);
+    m_total->setText(sheet.total);
+    m_classAdvice->setCaption(sheet.classAdvice);
+    m_balanceAdvice->setCaption(sheet.balanceAdvice);
+    if (m_recovery)
+        m_recovery->sheetChanged();
 }
 
 void Form1::loadCatalogue()
@@ -402,7 +442,19 @@ ConfigurationSheet Form1::snapshot() const
     sheet.quantity = m_quantity->text();
     sheet.discount = m_discount->currentText();
     sheet.total = m_total->text();
+    sheet.classAdvice = m_classAdvice->caption();
+    sheet.balanceAdvice = m_balanceAdvice->caption();
     return sheet;
+}
+
+void Form1::reopen(const QString &path)
+{
+    QString why;
+    if (const std::optional<ConfigurationSheet> sheet = TextImport::ReadPuzzle(path, &why))
+        showSheet(*sheet);
+    else
+        Ui::showMessage(this, QStringLiteral("无法打开“%1”：\n%2").arg(path, why), Ui::kProgramTitle,
+                        QMessageBox::Warning);
 }
 
 void Form1::Calculate()
@@ -418,6 +470,8 @@ void Form1::Calculate()
         if (out.failure)
             throw *out.failure;
     });
+    if (m_recovery)
+        m_recovery->sheetChanged(); // the advice captions too
 }
 
 void Form1::ClearSheet()
@@ -431,6 +485,8 @@ void Form1::ClearSheet()
     m_total->clear();
     m_classAdvice->setCaption(SheetTexts::kClassAdviceStart);
     m_balanceAdvice->setCaption(SheetTexts::kBalanceAdviceStart);
+    if (m_recovery)
+        m_recovery->sheetChanged();
 }
 
 void Form1::ExportPuzzle()
@@ -496,6 +552,8 @@ QAction *Form1::shortcutAction(const QKeyEvent *key) const
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride && shortcutAction(static_cast<QKeyEvent *>(event))) {
+        if (CutKey::boxToCut(watched, static_cast<QKeyEvent *>(event)))
+            return QMainWindow::eventFilter(watched, event); // the box takes Ctrl+X and cuts
         event->ignore(); // not taken by the text box: the menu's shortcut fires
         return true;
     }
@@ -504,9 +562,14 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     const auto *widget = qobject_cast<const QWidget *>(watched);
     if (event->type() == QEvent::KeyPress && widget && widget->window()->windowType() == Qt::Popup) {
         if (QAction *action = shortcutAction(static_cast<QKeyEvent *>(event))) {
+            QLineEdit *cut = CutKey::boxToCut(watched, static_cast<QKeyEvent *>(event));
             for (QObject *owner = watched->parent(); owner; owner = owner->parent()) {
                 if (auto *list = qobject_cast<QComboBox *>(owner)) {
                     list->hidePopup();
+                    if (cut) {
+                        cut->cut();
+                        return true;
+                    }
                     QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
                     return true;
                 }

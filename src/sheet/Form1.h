@@ -16,6 +16,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class SheetRecovery;
 class Skin;
 class SkinLabel;
 
@@ -48,6 +49,13 @@ public:
 
     // The sheet's texts as they stand now.
     ConfigurationSheet snapshot() const;
+    // Puts a whole sheet into the window (a sheet brought back or reopened).
+    void showSheet(const ConfigurationSheet &sheet);
+    // Reopens a text export into the sheet (given as the program's argument, or dropped on the
+    // window); a file that is none is refused with a message, and the sheet stays as it was.
+    void reopen(const QString &path);
+    // What keeps the sheet safe from a crash while the program runs; null before Load().
+    SheetRecovery *recovery() const { return m_recovery; }
 
     const CalculationValues &calculationValues() const { return m_values; }
     qint32 WordExportPhase = 0;
@@ -59,6 +67,7 @@ private:
     void buildSheet();
     void buildMenus();
     void loadCatalogue();
+    void keepSheet();
     void runCommand(const std::function<void()> &command);
     void reportFailure(const CommandError &error);
     QAction *shortcutAction(const QKeyEvent *key) const;
@@ -78,4 +87,5 @@ private:
     Skin *m_skin = nullptr;               // Skin1
     AppearanceController *m_appearance = nullptr;
     QList<QAction *> m_shortcutActions; // the menu items with a shortcut
+    SheetRecovery *m_recovery = nullptr;
 };

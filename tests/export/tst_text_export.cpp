@@ -2,7 +2,9 @@
 // happens when it cannot be written.
 
 #include "common/CommandError.h"
+#include "common/GbkText.h"
 #include "export/TextExport.h"
+#include "export/TextImport.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -120,6 +123,12 @@ private slots:
     void exportingTwiceReplacesTheFile();
     void fault_data();
     void fault();
+    void reopenRoundTrip_data();
+    void reopenRoundTrip();
+    void reopenRefusesWhatIsNoExport_data();
+    void reopenRefusesWhatIsNoExport();
+    void reopenRefusesFilesThatAreNoExport_data();
+    void reopenRefusesFilesThatAreNoExport();
 };
 
 void TextExportTest::expectedBytesAreCodePage936()
@@ -438,6 +447,131 @@ void TextExportTest::fault()
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), TextExport::ExportPuzzleBytes(sheet));
+}
+
+// Every sheet of the layout table, and a few more, read back from its export: exporting what was
+// read gives the same bytes, every row the export wrote is back with its model, and the rows it
+// left out are empty. The same file in UTF-8 with a mark reads as the same sheet.
+void TextExportTest::reopenRoundTrip_data()
+{
+    layout_data();
+    {
+        ConfigurationSheet sheet;
+        sheet.price(1) = u"12345678901234"_s; // passes T2: the model goes to the next line
+        sheet.model(1) = u"  两个空格开头的型号  "_s;
+        sheet.price(2) = u"1234567890  "_s; // passes T2 with blanks at its end
+        sheet.price(3) = u"   "_s;          // blanks alone
+        sheet.model(3) = u"主板 型号"_s;
+        sheet.price(26) = u"0"_s; // the last row, free, with no model
+        sheet.model(25) = u"a model whose row has no price"_s;
+        sheet.quantity = u"两"_s;
+        sheet.discount = QString();
+        sheet.total = u"   "_s;
+        QTest::newRow("wrapped rows, blank prices and models") << sheet << TextExport::ExportPuzzleBytes(sheet);
+    }
+    {
+        ConfigurationSheet sheet;
+        sheet.price(13) = u"1999"_s;
+        sheet.model(13) = u"数量: 1套"_s; // a model that looks like a closing line
+        sheet.price(14) = u"1"_s;
+        sheet.model(14) = u"￥"_s;
+        QTest::newRow("models that look like other lines") << sheet << TextExport::ExportPuzzleBytes(sheet);
+    }
+}
+
+void TextExportTest::reopenRoundTrip()
+{
+    QFETCH(ConfigurationSheet, sheet);
+    QFETCH(QByteArray, expected);
+    const std::optional<ConfigurationSheet> back = TextImport::ReadPuzzleBytes(expected);
+    QVERIFY(back);
+    QCOMPARE(TextExport::ExportPuzzleBytes(*back), expected);
+    const QString unwritable = u"?"_s; // what the code page cannot hold comes back as the export wrote it
+    for (int row = 1; row <= kCategoryCount; ++row) {
+        if (sheet.price(row).isEmpty()) {
+            QCOMPARE(back->price(row), QString());
+            QCOMPARE(back->model(row), QString());
+        } else if (GbkText::decode(GbkText::encode(sheet.model(row))) == sheet.model(row)) {
+            QCOMPARE(back->model(row), sheet.model(row));
+            QVERIFY(!back->price(row).isEmpty());
+        }
+    }
+    QCOMPARE(back->classAdvice, SheetTexts::kClassAdviceStart);
+    QCOMPARE(back->balanceAdvice, SheetTexts::kBalanceAdviceStart);
+
+    const QByteArray utf8 = "\xEF\xBB\xBF" + GbkText::decode(expected).toUtf8();
+    const std::optional<ConfigurationSheet> fromUtf8 = TextImport::ReadPuzzleBytes(utf8);
+    QVERIFY(fromUtf8);
+    QVERIFY(*fromUtf8 == *back);
+    // Lines ended with LF alone (a file that went through another system) read the same.
+    QVERIFY(TextImport::ReadPuzzleBytes(QByteArray(expected).replace("\r\n", "\n")) == back);
+}
+
+void TextExportTest::reopenRefusesWhatIsNoExport_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    ConfigurationSheet sheet;
+    sheet.price(1) = u"850"_s;
+    sheet.price(6) = u"1200"_s;
+    const QByteArray good = TextExport::ExportPuzzleBytes(sheet);
+    QVERIFY(TextImport::ReadPuzzleBytes(good));
+    const QList<QByteArray> goodLines = good.split('\n');
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("sys.ini") << QByteArray("[Message to Display]\r\nCPU0=x\r\ncolor=0\r\n");
+    QTest::newRow("a Word document") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0');
+    QTest::newRow("no closing lines") << goodLines[0] + '\n' + goodLines[1] + '\n';
+    QTest::newRow("the last line not ended") << good.chopped(2);
+    QTest::newRow("rows out of order") << goodLines[1] + '\n' + goodLines[0] + '\n' + goodLines[2] + '\n' +
+                                              goodLines[3] + '\n' + goodLines[4] + '\n';
+    QTest::newRow("a row twice") << goodLines[0] + '\n' + good;
+    QTest::newRow("a label one blank off") << QByteArray(good).replace("          \xA3\xA4", "         \xA3\xA4");
+    QTest::newRow("a line of its own") << "hello\r\n" + good;
+    QTest::newRow("not code page 936") << QByteArray(good).replace("850", "8\x80\xFF");
+    QTest::newRow("UTF-8 without its mark") << GbkText::decode(good).toUtf8();
+    QTest::newRow("a bad UTF-8 after a mark") << "\xEF\xBB\xBF" + GbkText::decode(good).toUtf8() + "\xC0\r\n";
+    QByteArray binary;
+    for (int i = 0; i < 65536; ++i)
+        binary.append(char((i * 7919) & 0xFF));
+    QTest::newRow("binary") << binary;
+}
+
+void TextExportTest::reopenRefusesWhatIsNoExport()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!TextImport::ReadPuzzleBytes(bytes));
+}
+
+void TextExportTest::reopenRefusesFilesThatAreNoExport_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder") << u"folder"_s << u"这是一个文件夹。"_s;
+    QTest::newRow("a FIFO") << u"fifo"_s << u"这不是一个普通文件。"_s;
+    QTest::newRow("100 MB") << u"large"_s << u"文件太大，不是配置单文本。"_s;
+    QTest::newRow("missing") << u"missing"_s << u"无法读取这个文件。"_s;
+    QTest::newRow("another format") << u"other"_s << u"它不是本程序“生成TXT文档”导出的配置单文本。"_s;
+}
+
+// A file that is no export is refused with why, at once: a FIFO is never waited on.
+void TextExportTest::reopenRefusesFilesThatAreNoExport()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    TestFolder folder;
+    const QString path = folder.filePath(u"电脑配置单.txt"_s);
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == u"folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == u"fifo")
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    else if (kind == u"large") {
+        folder.writeBytes(u"电脑配置单.txt"_s, TextExport::ExportPuzzleBytes(ConfigurationSheet()));
+        QVERIFY(::truncate(native.constData(), 100 * 1024 * 1024) == 0);
+    } else if (kind == u"other")
+        folder.writeBytes(u"电脑配置单.txt"_s, "[Message to Display]\r\n");
+    QString said;
+    QVERIFY(!TextImport::ReadPuzzle(path, &said));
+    QCOMPARE(said, why);
 }
 
 QTEST_MAIN(TextExportTest)

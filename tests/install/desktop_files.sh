@@ -21,7 +21,11 @@ field()
 {
     sed -n "s/^$1=//p" "$desktop"
 }
-[ "$(field Exec)" = tarnivo ] && [ -x "$prefix/bin/tarnivo" ] || fail "Exec=$(field Exec) is not the installed launcher"
+[ "$(field Exec)" = "tarnivo %f" ] && [ -x "$prefix/bin/tarnivo" ] || fail "Exec=$(field Exec) is not the installed launcher with a file"
+# Offered under "Open With" for a text export, never made the default for text files: that is the
+# user's choice in mimeapps.list, which nothing installed writes.
+[ "$(field MimeType)" = "text/plain;" ] || fail "MimeType=$(field MimeType)"
+! find "$share" -name 'mimeapps.list' -o -name '*defaults.list' | grep -q . || fail "a default-application list is installed"
 [ "$(field 'Categories')" = "Office;Finance;" ] || fail "Categories=$(field Categories)"
 for key in Name 'Name\[zh_CN\]' 'Comment\[zh_CN\]'; do
     [ -n "$(field "$key")" ] || fail "no $key"

@@ -157,6 +157,9 @@ private slots:
     void longLinesReadLikeShortOnes();
     void twoWritersLoseNothing();
     void writerWaitsBoundedForTheLock();
+    void editorSavesRaceHueChanges_data();
+    void editorSavesRaceHueChanges();
+    void fifoIsNeverWaitedFor();
 };
 
 void TestSettings::getRules_data()
@@ -917,6 +920,72 @@ void TestSettings::writerWaitsBoundedForTheLock()
     QVERIFY(holder.waitForFinished());
     QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "color", "2"));
     QCOMPARE(ModIni(folder.path()).IniAccess(GET, kSection, "color"), QStringLiteral("2"));
+}
+
+void TestSettings::editorSavesRaceHueChanges_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("in place") << QStringLiteral("inplace");
+    QTest::newRow("by rename") << QStringLiteral("rename");
+}
+
+// An editor saves sys.ini 300 times, every 30 ms, while the hue turns as fast as the program can
+// write it, each a process of its own. Our writes never put a file made from an old read over the
+// editor's save, nor one made from a read of the file while the editor had it emptied.
+void TestSettings::editorSavesRaceHueChanges()
+{
+    QFETCH(QString, how);
+    TestFolder folder;
+    folder.copyShippedIni();
+    const QByteArray shipped = folder.readBytes("sys.ini");
+    constexpr int kSaves = 300;
+    QProcess hue, editor;
+    hue.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), "color", "1000000", "same"});
+    QVERIFY(hue.waitForStarted());
+    editor.start(QStringLiteral(TARNIVO_SYS_INI_EDITOR), {folder.path(), QString::number(kSaves), how});
+    QVERIFY(editor.waitForFinished(120000));
+    hue.kill();
+    hue.waitForFinished();
+    QCOMPARE(editor.exitCode(), 0);
+    const QByteArray counts = editor.readAllStandardOutput().trimmed();
+    qInfo("%s saves, %d each: %s", qPrintable(how), kSaves, counts.constData());
+    QCOMPARE(counts, QByteArray("lost 0 wiped 0"));
+
+    // The catalogue keys, and the editor's last save, in the file as it stands.
+    ModIni ini(folder.path());
+    int keys = 0;
+    for (const QByteArray &line : shipped.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0 || line.startsWith("color") || line.startsWith("skin") || line.startsWith("Message"))
+            continue;
+        const QString key = GbkText::decode(line.first(equals));
+        if (ini.IniAccess(GET, kSection, key) == GbkText::decode(line.sliced(equals + 1).trimmed()))
+            ++keys;
+    }
+    qInfo("catalogue keys after the race: %d", keys);
+    QCOMPARE(keys, 540);
+    QCOMPARE(ini.IniAccess(GET, kSection, "editor"), QString::number(kSaves - 1));
+}
+
+// A FIFO named sys.ini: a read and a write by another process end at once, the read with the empty
+// text, the write failing, and the FIFO stays as it was.
+void TestSettings::fifoIsNeverWaitedFor()
+{
+    TestFolder folder;
+    QVERIFY(::mkfifo(QFile::encodeName(folder.filePath("sys.ini")).constData(), 0644) == 0);
+    QVERIFY(!ModIni::IniFileExists(folder.filePath("sys.ini")));
+    const QStringList runs[] = {{folder.path(), "CPU0", "16", "get"}, {folder.path(), "color", "1", "same"}};
+    for (const QStringList &arguments : runs) {
+        QProcess client;
+        client.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), arguments);
+        QVERIFY2(client.waitForFinished(5000), qPrintable(arguments.last() + QStringLiteral(" waits on the FIFO")));
+        QCOMPARE(client.exitCode(), arguments.last() == QStringLiteral("get") ? 0 : 1);
+        QCOMPARE(client.readAllStandardOutput(), QByteArray());
+    }
+    struct stat st = {};
+    QVERIFY(::lstat(QFile::encodeName(folder.filePath("sys.ini")).constData(), &st) == 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(entries(folder.path()), QStringList{"sys.ini"});
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -1,6 +1,8 @@
 #include "common/Ui.h"
 #include "settings/ModIni.h"
 #include "sheet/Form1.h"
+#include "sheet/SheetRecord.h"
+#include "sheet/SheetRecovery.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
 
@@ -8,7 +10,11 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,10 +22,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWindow>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -94,8 +106,17 @@ private slots:
     void clearAfterCalculationAndTyping();
     void dialogsBelongToTheMainWindow_data();
     void dialogsBelongToTheMainWindow();
+    // Before the shortcuts: once Exit has run, no modal box can.
+    void sheetIsKeptWhileRunning();
+    void leftoverIsOfferedOnce_data();
+    void leftoverIsOfferedOnce();
+    void leftoverOfARunningCopyIsNotOffered();
+    void damagedLeftoversAreRefused_data();
+    void damagedLeftoversAreRefused();
     void shortcutsRunTheirCommands_data();
     void shortcutsRunTheirCommands();
+    void ctrlXCutsASelection_data();
+    void ctrlXCutsASelection();
     void discountListOpensAsWideAsItsBox();
     void accessibleNames();
     void tabOrderRowByRow();
@@ -484,9 +505,9 @@ void TestForm1::shortcutsRunTheirCommands_data()
     const std::pair<int, const char *> shortcuts[] = {
         {Qt::Key_S, "cx"}, {Qt::Key_W, "word"}, {Qt::Key_T, "txt"}, {Qt::Key_A, "about"}, {Qt::Key_X, "tc"},
     };
-    // A price box, a model list, the discount list and a button: where Ctrl+A and Ctrl+X
-    // would otherwise select and cut. Exit comes last: once it has ended the event loop,
-    // no modal box of a later case could run.
+    // A price box, a model list, the discount list and a button: where Ctrl+A would otherwise
+    // select. The boxes hold text with none of it selected, where Ctrl+X has nothing to cut.
+    // Exit comes last: once it has ended the event loop, no modal box of a later case could run.
     for (const auto &[key, action] : shortcuts) {
         for (const char *focus : {"Text2", "Combo2", "Combo1", "Command1"}) {
             QTest::addRow("Ctrl+%c in %s", char(key), focus)
@@ -511,10 +532,6 @@ void TestForm1::shortcutsRunTheirCommands()
     if (holdsText)
         setText(w, focus, "9");
     control->setFocus();
-    if (auto *combo = qobject_cast<QComboBox *>(control))
-        combo->lineEdit()->selectAll();
-    else if (auto *edit = qobject_cast<QLineEdit *>(control))
-        edit->selectAll();
     auto *item = w.findChild<QAction *>(action);
     QVERIFY(item);
     // The browser and the office are heavy and have tests of their own: here only the
@@ -541,6 +558,68 @@ void TestForm1::shortcutsRunTheirCommands()
     } else if (action == "tc") {
         QVERIFY(!w.isVisible()); // Exit closes every window
     }
+}
+
+void TestForm1::ctrlXCutsASelection_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("listOpen");
+    for (const char *focus : {"Text2", "Text27", "Text1", "Text28", "Combo2", "Combo1"})
+        QTest::addRow("%s", focus) << QString::fromLatin1(focus) << false;
+    for (const char *focus : {"Combo14", "Combo1"})
+        QTest::addRow("%s, its list open", focus) << QString::fromLatin1(focus) << true;
+}
+
+// With part of a box's text selected, Ctrl+X cuts that part to the clipboard and the program
+// goes on; the menu's Exit does not run.
+void TestForm1::ctrlXCutsASelection()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, listOpen);
+    ShownSheet sheet;
+    QVERIFY(sheet.show());
+    Form1 &w = sheet.window;
+    w.activateWindow();
+    auto *control = w.findChild<QWidget *>(focus);
+    QVERIFY(control);
+    setText(w, focus, u"1234"_s);
+    auto *combo = qobject_cast<QComboBox *>(control);
+    QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(control);
+    control->setFocus();
+    edit->setSelection(1, 2); // "23"
+    QApplication::clipboard()->clear();
+    // Exit would end the test's event loop for good: only that it is asked for is counted.
+    auto *exit = w.findChild<QAction *>(u"tc"_s);
+    disconnect(exit, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy exits(exit, &QAction::triggered);
+    QWidget *target = control;
+    if (listOpen) {
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        target = combo->view();
+        QCOMPARE(edit->selectedText(), u"23"_s);
+    }
+    QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(text(w, focus), u"14"_s);
+    QCOMPARE(QApplication::clipboard()->text(), u"23"_s);
+    if (listOpen)
+        QTRY_VERIFY(!combo->view()->isVisible());
+    // A queued Exit would run before anything queued after it: wait for a marker queued now.
+    bool marked = false;
+    QMetaObject::invokeMethod(
+        &w, [&marked] { marked = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(marked);
+    QCOMPARE(exits.count(), 0);
+    QVERIFY(w.isVisible());
+
+    // With nothing selected any more, the same key is Exit again.
+    QVERIFY(!edit->hasSelectedText());
+    if (listOpen) {
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+    }
+    QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+    QTRY_COMPARE(exits.count(), 1);
 }
 
 void TestForm1::discountListOpensAsWideAsItsBox()
@@ -696,6 +775,196 @@ void TestForm1::typingNeverAddsAnEntry()
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     QCOMPARE(combo->count(), 20);
     QCOMPARE(combo->currentText(), QStringLiteral("不在列表里的内存"));
+}
+
+namespace {
+
+// The files of sheet records and their locks in a folder.
+QStringList recoveryFiles(const TestFolder &folder)
+{
+    return QDir(folder.path()).entryList({u".sheet-*"_s}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+ConfigurationSheet someSheet()
+{
+    ConfigurationSheet sheet;
+    sheet.model(1) = u"英特尔 酷睿Ultra 9 285K"_s;
+    sheet.price(1) = u"4599"_s;
+    sheet.model(7) = u"a sound card with no price"_s;
+    sheet.price(14) = u" "_s;
+    sheet.quantity = u"2"_s;
+    sheet.discount = u"9"_s;
+    sheet.total = u"8278"_s;
+    sheet.classAdvice = u"您的电脑是现在的主流配置！性能应该不错。"_s;
+    sheet.balanceAdvice = QString();
+    return sheet;
+}
+
+} // namespace
+
+// While the program runs, the sheet is in a record beside sys.ini within a second of each change,
+// the advice captions included; a normal end removes it.
+void TestForm1::sheetIsKeptWhileRunning()
+{
+    TestFolder folder;
+    folder.copyShippedIni();
+    {
+        MessageBoxAnswerer boxes;
+        Form1 w(folder.path());
+        QCOMPARE(w.Load(), Form1::StartState::Normal);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(w.recovery());
+        const QString record = w.recovery()->recordPath();
+        QCOMPARE(QFileInfo(record).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+        // The start state needs no record.
+        QVERIFY(!QFile::exists(record));
+
+        const auto kept = [&] { return SheetRecord::decode(folder.readBytes(QFileInfo(record).fileName())); };
+        setText(w, u"Text2"_s, u"4599"_s);
+        setText(w, u"Combo8"_s, u"a sound card with no price"_s);
+        QElapsedTimer since;
+        since.start();
+        QTRY_VERIFY_WITH_TIMEOUT(kept() && *kept() == w.snapshot(), 5000);
+        qInfo("kept after %lld ms (the batch waits %d ms)", since.elapsed(), SheetRecovery::kDelayMs);
+
+        w.Calculate(); // the total and both captions change
+        QTRY_VERIFY_WITH_TIMEOUT(kept() && *kept() == w.snapshot(), 5000);
+        QCOMPARE(kept()->total, u"4599"_s);
+        w.ClearSheet();
+        QTRY_VERIFY_WITH_TIMEOUT(kept() && *kept() == ConfigurationSheet(), 5000);
+        QCOMPARE(recoveryFiles(folder).size(), 2); // the record and its lock
+    }
+    QCOMPARE(recoveryFiles(folder), QStringList());
+}
+
+void TestForm1::leftoverIsOfferedOnce_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("是 brings it back") << int(QMessageBox::Yes);
+    QTest::newRow("否 drops it") << int(QMessageBox::No);
+}
+
+// A record left by a copy that did not end normally (nobody holds its lock) is offered once, in a
+// message box of the program, with 是 the default; the catalogue loads either way.
+void TestForm1::leftoverIsOfferedOnce()
+{
+    QFETCH(int, answer);
+    TestFolder folder;
+    folder.copyShippedIni();
+    folder.writeBytes(u".sheet-999999.recovery"_s, SheetRecord::encode(someSheet()));
+    {
+        MessageBoxAnswerer boxes({QMessageBox::StandardButton(answer)});
+        Form1 w(folder.path());
+        QCOMPARE(w.Load(), Form1::StartState::Normal);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, SheetRecovery::kQuestion);
+        QCOMPARE(boxes.last().title, u"TarnivoV2.1"_s);
+        QCOMPARE(boxes.last().icon, QMessageBox::Question);
+        QCOMPARE(boxes.last().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+        QVERIFY(w.snapshot() == (answer == QMessageBox::Yes ? someSheet() : ConfigurationSheet()));
+        QCOMPARE(entries(w, u"Combo4"_s).size(), 30);
+        QVERIFY(!folder.exists(u".sheet-999999.recovery"_s));
+        // A sheet brought back is kept at once: its leftover is gone.
+        if (answer == QMessageBox::Yes)
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(w.recovery()->recordPath()), 5000);
+    }
+    MessageBoxAnswerer boxes;
+    Form1 again(folder.path());
+    again.Load();
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(again.snapshot() == ConfigurationSheet());
+}
+
+// The record of a copy that still runs (a real process holds its lock) is not offered and not
+// touched; once that process is gone, it is.
+void TestForm1::leftoverOfARunningCopyIsNotOffered()
+{
+    TestFolder folder;
+    folder.copyShippedIni();
+    folder.writeBytes(u".sheet-4242.recovery"_s, SheetRecord::encode(someSheet()));
+    folder.writeBytes(u".sheet-4242.lock"_s, QByteArray());
+    QProcess owner;
+    owner.start(u"flock"_s,
+                {u"--exclusive"_s, u"--no-fork"_s, folder.filePath(u".sheet-4242.lock"_s), u"sleep"_s, u"60"_s});
+    QVERIFY(owner.waitForStarted());
+    const int probe = ::open(QFile::encodeName(folder.filePath(u".sheet-4242.lock"_s)).constData(), O_RDONLY);
+    QVERIFY(probe >= 0);
+    const auto held = [probe] {
+        if (::flock(probe, LOCK_EX | LOCK_NB) != 0)
+            return true;
+        ::flock(probe, LOCK_UN);
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(held(), 10000);
+    ::close(probe);
+    {
+        MessageBoxAnswerer boxes;
+        Form1 w(folder.path());
+        w.Load();
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(w.snapshot() == ConfigurationSheet());
+        QCOMPARE(folder.readBytes(u".sheet-4242.recovery"_s), SheetRecord::encode(someSheet()));
+    }
+    owner.kill();
+    QVERIFY(owner.waitForFinished());
+    MessageBoxAnswerer boxes({QMessageBox::Yes});
+    Form1 w(folder.path());
+    w.Load();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(w.snapshot() == someSheet());
+}
+
+void TestForm1::damagedLeftoversAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"cut short", "binary", "a text export", "100 MB", "a folder", "a FIFO", "a link"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// A record that is damaged, foreign or no file at all is not offered and not removed, and the
+// program starts with its catalogue as always.
+void TestForm1::damagedLeftoversAreRefused()
+{
+    QFETCH(QString, kind);
+    TestFolder folder;
+    folder.copyShippedIni();
+    const QString name = u".sheet-77.recovery"_s;
+    const QByteArray path = QFile::encodeName(folder.filePath(name));
+    const QByteArray good = SheetRecord::encode(someSheet());
+    if (kind == u"cut short") {
+        folder.writeBytes(name, good.first(good.size() / 2));
+    } else if (kind == u"binary") {
+        QByteArray binary;
+        for (int i = 0; i < 65536; ++i)
+            binary.append(char((i * 7919) & 0xFF));
+        folder.writeBytes(name, binary);
+    } else if (kind == u"a text export") {
+        folder.writeBytes(name, QByteArray("\xa3\xc3\xa3\xd0\xa3\xd5          \xa3\xa4"
+                                           "1000\r\n"));
+    } else if (kind == u"100 MB") {
+        folder.writeBytes(name, good);
+        QVERIFY(::truncate(path.constData(), 100 * 1024 * 1024) == 0);
+    } else if (kind == u"a folder") {
+        QVERIFY(QDir(folder.path()).mkdir(name));
+    } else if (kind == u"a FIFO") {
+        QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+    } else if (kind == u"a link") {
+        folder.writeBytes(u"elsewhere"_s, good);
+        QVERIFY(QFile::link(folder.filePath(u"elsewhere"_s), folder.filePath(name)));
+    }
+    struct stat before = {};
+    QVERIFY(::lstat(path.constData(), &before) == 0);
+    MessageBoxAnswerer boxes;
+    Form1 w(folder.path());
+    QCOMPARE(w.Load(), Form1::StartState::Normal);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(w.snapshot() == ConfigurationSheet());
+    QCOMPARE(entries(w, u"Combo2"_s).first(), u"英特尔 酷睿Ultra 9 285K"_s);
+    struct stat after = {};
+    QVERIFY(::lstat(path.constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
 }
 
 QTEST_MAIN(TestForm1)

@@ -1,5 +1,6 @@
 #include "sheet/Calculation.h"
 #include "sheet/ComponentCategory.h"
+#include "sheet/SheetRecord.h"
 
 #include <QSet>
 #include <QtTest>
@@ -39,6 +40,9 @@ private slots:
     void failures_data();
     void failures();
     void storedValues();
+    void recordRoundTrip();
+    void recordRefusesWhatIsNotOne_data();
+    void recordRefusesWhatIsNotOne();
 };
 
 void TestSheetCore::categoryTable()
@@ -196,6 +200,63 @@ void TestSheetCore::storedValues()
     QCOMPARE(stored.RowPrices[0], 5);
     QCOMPARE(stored.RowPrices[25], 0);
     QCOMPARE(stored.TotalPrice, 318);
+}
+
+// Every field comes back exactly, empty ones, line breaks and backslashes among them.
+void TestSheetCore::recordRoundTrip()
+{
+    ConfigurationSheet sheet;
+    sheet.model(1) = u"英特尔 酷睿 i5\\n"_s;
+    sheet.model(7) = u"a model without a price"_s;
+    sheet.price(1) = u"1000"_s;
+    sheet.price(2) = u" "_s;
+    sheet.price(26) = u"12\r\n3"_s;
+    sheet.quantity = u"2"_s;
+    sheet.discount = u"8.5"_s;
+    sheet.total = u"￥"_s;
+    sheet.classAdvice = QString();
+    sheet.balanceAdvice = QString(u'\0') + u"=x"_s;
+    const QByteArray bytes = SheetRecord::encode(sheet);
+    const std::optional<ConfigurationSheet> back = SheetRecord::decode(bytes);
+    QVERIFY(back);
+    QVERIFY(*back == sheet);
+    QCOMPARE(SheetRecord::encode(*back), bytes);
+    QVERIFY(SheetRecord::decode(SheetRecord::encode(ConfigurationSheet())) == ConfigurationSheet());
+}
+
+void TestSheetCore::recordRefusesWhatIsNotOne_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    ConfigurationSheet sheet;
+    sheet.price(1) = u"1000"_s;
+    const QByteArray good = SheetRecord::encode(sheet);
+    QVERIFY(SheetRecord::decode(good));
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut short") << good.chopped(5);
+    QTest::newRow("without its last line") << good.chopped(4);
+    QTest::newRow("another format") << QByteArray("[Message to Display]\r\nCPU0=x\r\n");
+    QTest::newRow("a text export") << QByteArray("\xa3\xc3\xa3\xd0\xa3\xd5          \xa3\xa4"
+                                                 "1000\r\n");
+    QTest::newRow("a field missing") << QByteArray(good).replace("price1=1000\n", "");
+    QTest::newRow("a field twice") << QByteArray(good).replace("price1=1000\n", "price1=1000\nprice1=1000\n");
+    QTest::newRow("an unknown field") << QByteArray(good).replace("price1=", "prize1=");
+    QTest::newRow("fields swapped") << QByteArray(good).replace("model1=\nprice1=1000\n", "price1=1000\nmodel1=\n");
+    QTest::newRow("CR LF lines") << QByteArray(good).replace("\n", "\r\n");
+    QTest::newRow("not UTF-8") << QByteArray(good).replace("price1=1000", "price1=\xff\xfe");
+    QTest::newRow("a bad escape") << QByteArray(good).replace("price1=1000", "price1=10\\q");
+    QTest::newRow("a field too long") << QByteArray(good).replace("price1=1000", "price1=" + QByteArray(40000, '9'));
+    QTest::newRow("a newer format") << QByteArray(good).replace("sheet 1", "sheet 2");
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7919) & 0xFF));
+    QTest::newRow("binary") << binary;
+}
+
+// Anything but a whole record of ours is refused, whatever it holds.
+void TestSheetCore::recordRefusesWhatIsNotOne()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!SheetRecord::decode(bytes));
 }
 
 QTEST_GUILESS_MAIN(TestSheetCore)

@@ -1,0 +1,198 @@
+#include "sheet/SheetRecovery.h"
+
+#include "common/ProgramFolder.h"
+#include "common/Ui.h"
+#include "settings/WholeFile.h"
+#include "sheet/SheetRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kPrefix = QStringLiteral(".sheet-");
+const QString kRecordSuffix = QStringLiteral(".recovery");
+const QString kLockSuffix = QStringLiteral(".lock");
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Opens and locks a lock file; -1 when another process holds it (or it cannot be had).
+int takeLock(const QString &path, bool create)
+{
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
+    const int fd = ::open(native(path).constData(), flags, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The record at path, read as a regular file of bounded size without following a link.
+std::optional<ConfigurationSheet> readRecord(const QString &path)
+{
+    QByteArray bytes;
+    if (WholeFile::readRegular(path, SheetRecord::kMaxBytes, bytes, false) != WholeFile::ReadResult::Read)
+        return std::nullopt;
+    return SheetRecord::decode(bytes);
+}
+
+} // namespace
+
+SheetRecovery::SheetRecovery(QString programFolder, Snapshot snapshot, QObject *parent)
+    : QObject(parent), m_folder(std::move(programFolder)), m_snapshot(std::move(snapshot))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, &SheetRecovery::writeNow);
+}
+
+SheetRecovery::~SheetRecovery()
+{
+    if (m_writer.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_writer.join();
+    }
+    if (m_lockFd >= 0) {
+        ::unlink(native(m_recordPath).constData());
+        ::unlink(native(m_lockPath).constData());
+        ::close(m_lockFd);
+    }
+}
+
+void SheetRecovery::offerLeftover(QWidget *parent, const Restore &restore)
+{
+    const QRegularExpression name(QStringLiteral("^\\.sheet-([0-9]+)\\.recovery$"));
+    struct Leftover
+    {
+        QString record;
+        QString lock;
+        int lockFd;
+        qint64 modified;
+        std::optional<ConfigurationSheet> sheet;
+    };
+    QList<Leftover> leftovers;
+    const QFileInfoList entries =
+        QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        const QRegularExpressionMatch match = name.match(entry.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QString lock = ProgramFolder::filePath(m_folder, kPrefix + match.captured(1) + kLockSuffix);
+        // A lock another process holds: that copy still runs and keeps its own sheet.
+        int fd = takeLock(lock, false);
+        if (fd < 0 && QFileInfo::exists(lock))
+            continue;
+        leftovers.append(
+            {entry.filePath(), lock, fd, entry.lastModified().toMSecsSinceEpoch(), readRecord(entry.filePath())});
+    }
+    // The newest sheet that holds anything is offered; the start state is nothing to bring back.
+    std::sort(leftovers.begin(), leftovers.end(),
+              [](const Leftover &a, const Leftover &b) { return a.modified > b.modified; });
+    const auto offered = std::find_if(leftovers.begin(), leftovers.end(), [](const Leftover &leftover) {
+        return leftover.sheet && *leftover.sheet != ConfigurationSheet();
+    });
+    if (offered != leftovers.end()) {
+        const auto answer = Ui::showMessage(parent, kQuestion, Ui::kProgramTitle, QMessageBox::Question,
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes)
+            restore(*offered->sheet);
+    }
+    for (const Leftover &leftover : leftovers) {
+        // A record that is no record of ours is left as it is.
+        if (leftover.sheet) {
+            ::unlink(native(leftover.record).constData());
+            if (leftover.lockFd >= 0)
+                ::unlink(native(leftover.lock).constData());
+        }
+        if (leftover.lockFd >= 0)
+            ::close(leftover.lockFd);
+    }
+}
+
+void SheetRecovery::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    const QString id = kPrefix + QString::number(::getpid());
+    m_recordPath = ProgramFolder::filePath(m_folder, id + kRecordSuffix);
+    m_lockPath = ProgramFolder::filePath(m_folder, id + kLockSuffix);
+    m_lockFd = takeLock(m_lockPath, true);
+    if (m_lockFd < 0)
+        return; // a folder we cannot write to: there is nothing to keep the sheet in
+    // The start state needs no record: a kill before the first change leaves nothing to offer. A
+    // sheet just brought back is written at once, since its leftover is gone.
+    m_written = SheetRecord::encode(ConfigurationSheet());
+    m_writer = std::thread([this] { writerLoop(); });
+    writeNow();
+}
+
+void SheetRecovery::sheetChanged()
+{
+    if (m_lockFd >= 0 && !m_timer.isActive())
+        m_timer.start();
+}
+
+void SheetRecovery::writeNow()
+{
+    m_timer.stop();
+    if (m_lockFd < 0)
+        return;
+    QByteArray bytes = SheetRecord::encode(m_snapshot());
+    if (bytes == m_written)
+        return;
+    m_written = bytes;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending = std::move(bytes);
+    }
+    m_wake.notify_all();
+}
+
+void SheetRecovery::flush()
+{
+    if (m_timer.isActive())
+        writeNow();
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return !m_pending && !m_busy; });
+}
+
+void SheetRecovery::writerLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_pending || m_stop; });
+        if (!m_pending)
+            return;
+        const QByteArray bytes = std::move(*m_pending);
+        m_pending.reset();
+        m_busy = true;
+        lock.unlock();
+        // A failure (a full disk) is not the user's concern now: the next change tries again.
+        WholeFile::write(m_recordPath, bytes);
+        lock.lock();
+        m_busy = false;
+        m_wake.notify_all();
+    }
+}
