@@ -8,6 +8,12 @@ pyatspi as a screen reader reads it.
                                  Writes "listening" first, once the listener is registered.
   screen_reader.py tree NAME     prints every object of the application NAME, one line each:
                                  the path from its window down, "role:name > role:name > ...".
+  screen_reader.py focus NAME    gives the keyboard focus to the showing control of the program
+                                 (application "Tarnivo") whose accessible name is NAME; exits 3
+                                 when it has the focus already.
+  screen_reader.py where NAME    prints "x y": the middle of that control on the screen.
+  screen_reader.py link NAME     prints "link ACTIONS" when that control is a link, with the names
+                                 of its actions, else its role.
 """
 import signal
 import sys
@@ -76,12 +82,77 @@ def tree(application):
         sys.exit(1)
 
 
+def application(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        app = desktop.getChildAtIndex(index)
+        if app is not None and app.name == name:
+            return app
+    print("no application %r on the accessibility bus" % name, file=sys.stderr)
+    sys.exit(1)
+
+
+def control(name):
+    """The showing object of the program named name (the first one found, window by window)."""
+
+    def showing(node):
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+
+    app = application("Tarnivo")
+    found = []
+    stack = [app.getChildAtIndex(i) for i in reversed(range(app.childCount))]
+    while stack:
+        node = stack.pop()
+        if node is None or not showing(node):
+            continue
+        if node.name == name:
+            found.append(node)
+        if node.getRole() != pyatspi.ROLE_LIST:
+            stack.extend(node.getChildAtIndex(i) for i in reversed(range(node.childCount)))
+    if not found:
+        print("no showing control named %r" % name, file=sys.stderr)
+        sys.exit(1)
+    # A box and the label beside it may share a name: the one that takes the focus is meant.
+    focusable = [node for node in found if node.getState().contains(pyatspi.STATE_FOCUSABLE)]
+    return (focusable or found)[0]
+
+
+def focus(name):
+    node = control(name)
+    if node.getState().contains(pyatspi.STATE_FOCUSED):
+        sys.exit(3)  # nothing changes, and no reader says anything
+    if not node.queryComponent().grabFocus():
+        print("%r did not take the focus" % name, file=sys.stderr)
+        sys.exit(1)
+
+
+def where(name):
+    box = control(name).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    print("%d %d" % (box.x + box.width // 2, box.y + box.height // 2))
+
+
+def link(name):
+    node = control(name)
+    # Compared by the role itself: libatspi names roles differently from one version to the next.
+    if node.getRole() != pyatspi.ROLE_LINK:
+        print(node.getRoleName())
+        return
+    try:
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+    except NotImplementedError:
+        names = []
+    print("link " + " ".join(names))
+
+
 if __name__ == "__main__":
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # a reader that stops early (grep -q) is no error
     if len(sys.argv) == 3 and sys.argv[1] == "listen":
         listen(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "tree":
         tree(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] in ("focus", "where", "link"):
+        {"focus": focus, "where": where, "link": link}[sys.argv[1]](sys.argv[2])
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
