@@ -279,6 +279,7 @@ void Form1::buildSheet()
         connect(button, &QPushButton::clicked, this, layout.command);
         chain(button);
     }
+    Ui::enterPressesButtons(client);
 
     m_hueScroll = new QScrollBar(Qt::Vertical, client);
     m_hueScroll->setObjectName(QStringLiteral("VScroll1"));
@@ -413,7 +414,21 @@ void Form1::Calculate()
             m_balanceAdvice->setCaption(*out.balanceAdvice);
         if (out.failure)
             throw *out.failure;
+        announceResult();
     });
+}
+
+// What 计算 found, said to a screen reader at once: the total with its label and unit, then the
+// advice, in the order the window shows them. Without it a blind user hears nothing change.
+void Form1::announceResult()
+{
+    const auto caption = [this](const char *name) { return findChild<SkinLabel *>(QLatin1String(name))->caption(); };
+    QStringList parts{caption("SkinLabel31") + u' ' + m_total->text() + u' ' + caption("SkinLabel34")};
+    for (const SkinLabel *advice : {m_classAdvice, m_balanceAdvice}) {
+        if (!advice->caption().isEmpty())
+            parts.append(advice->caption());
+    }
+    Accessibility::announce(this, parts.join(u' '));
 }
 
 void Form1::ClearSheet()

@@ -59,6 +59,7 @@ private:
     void buildSheet();
     void buildMenus();
     void loadCatalogue();
+    void announceResult();
     void runCommand(const std::function<void()> &command);
     void reportFailure(const CommandError &error);
     QAction *shortcutAction(const QKeyEvent *key) const;
