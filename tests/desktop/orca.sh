@@ -135,4 +135,113 @@ xdotool key --clearmodifiers shift+Tab
 wait_for 10 said_contains "$m" "$picked" || fail "Orca did not read the picked model \"$picked\": $(said_since "$m" | tr '\n' '|')"
 echo "   内存 品牌型号: $(said_since "$m" | tr '\n' ' ')"
 
+# press <how>: presses the focused control with a key, or clicks the named control with the mouse.
+press_with()
+{
+    local how=$1 x y
+    case $how in
+    click:*)
+        read -r x y <<<"$("${atspi[@]}" where "${how#click:}")"
+        xdotool mousemove "$x" "$y" click 1
+        ;;
+    *) xdotool key --clearmodifiers "$how" ;;
+    esac
+}
+
+# occurrences <text> <in>: how many times the text occurs in the other.
+occurrences()
+{
+    local in=$2
+    echo $((($(printf '%s' "$in" | wc -c) - $(printf '%s' "${in//"$1"/}" | wc -c)) / $(printf '%s' "$1" | wc -c)))
+}
+
+step "after 计算 Orca speaks the total, then the advice, once"
+balance="您的显卡太次了！发挥不出CPU的效能！"
+# how | CPU price | total | price-class advice
+results=(
+    "click:计算|2000|2000|价位很低的电脑，文字编辑和一些常用的工具软件应该能应付得过来。"
+    "space|4500|4500|性价比较高的电脑，普通图形处理和绝大多数3D游戏应该能应付得过来。"
+    "Return|6000|6000|您的电脑是现在的主流配置！性能应该不错。"
+)
+for result in "${results[@]}"; do
+    IFS='|' read -r how price total advice <<<"$result"
+    type_into "CPU 价格" "$price"
+    [[ $how == click:* ]] || focus 计算
+    m=$(mark)
+    press_with "$how"
+    wait_for 10 said_contains "$m" "$balance" || fail "after 计算 by $how Orca did not speak the advice: $(said_since "$m" | tr '\n' '|')"
+    # Tab moves on to 清除: once Orca has presented it, whatever 计算 made it say has been said.
+    xdotool key --clearmodifiers Tab
+    wait_for 10 said_contains "$m" 清除 || fail "Orca did not present 清除: $(said_since "$m" | tr '\n' '|')"
+    heard=$(said_since "$m" | sed '/清除/,$d' | tr '\n' ' ')
+    for text in "$total" "$advice" "$balance"; do
+        [ "$(occurrences "$text" "$heard")" -eq 1 ] || fail "after 计算 by $how Orca said \"$text\" not once: $heard"
+    done
+    [[ $heard == *"$total"*"$advice"*"$balance"* ]] || fail "after 计算 by $how Orca spoke the results out of order: $heard"
+    echo "   $how: $heard"
+done
+focus 折扣
+hears_value Tab 总体价格 6000
+
+step "after a failed 计算 the error box is spoken, and then the bad text whole"
+type_into "CPU 价格" 12a
+focus 计算
+m=$(mark)
+xdotool key --clearmodifiers space
+box=$(wait_window '^TarnivoV2\.1$' 15 "$FORM1") || fail "计算 showed no error box"
+# (Orca 43 speaks the box's title and its button, not its text: so it did before, and it is left so.)
+wait_for 10 said_contains "$m" TarnivoV2.1 || fail "Orca did not present the error box: $(said_since "$m" | tr '\n' '|')"
+echo "   the box: $(said_since "$m" | tr '\n' ' ')"
+hears_value Return "CPU 价格" 12a
+window_gone "$box" || fail "Return did not close the error box"
+[[ $(said_since "$m") != *"$balance"* ]] || fail "a failed 计算 announced a result: $(said_since "$m" | tr '\n' '|')"
+type_into "CPU 价格" 8000
+
+step "Enter where no button has the focus changes nothing"
+focus "CPU 价格"
+m=$(mark)
+xdotool key --clearmodifiers Return Tab
+wait_for 10 said_contains "$m" "CPU风扇 品牌型号" || fail "Orca did not present the next list: $(said_since "$m" | tr '\n' '|')"
+[[ $(said_since "$m") != *"$balance"* ]] || fail "Enter in a price box ran 计算"
+! wait_window '^TarnivoV2\.1$' 0 "$FORM1" >/dev/null || fail "Enter in a price box opened a window"
+
+step "the About box: Enter opens it, Tab reaches the links, Space and Enter open them, Esc closes it"
+focus 关于本软件
+xdotool key --clearmodifiers Return
+about=$(wait_window '^TarnivoV2\.1$' 15 "$FORM1") || fail "Enter on 关于本软件 did not show the About box"
+wait_for 10 said_contains 0 EXIT || fail "Orca did not present EXIT in the About box"
+home=$(sed -n 's/.*kHomePage = QStringLiteral("\(.*\)");/\1/p' "$here/../../src/common/Author.h")
+mail=$(sed -n 's/.*kMail = QStringLiteral("\(.*\)");/\1/p' "$here/../../src/common/Author.h")
+[ -n "$home" ] && [ -n "$mail" ] || fail "the author's addresses were not found"
+# link | key that opens it | what the desktop is asked to open
+links=("$home|space|http://$home" "$mail|Return|mailto:$mail")
+for link in "${links[@]}"; do
+    IFS='|' read -r name key address <<<"$link"
+    m=$(mark)
+    xdotool key --clearmodifiers Tab
+    wait_for 10 said_contains "$m" "$name" || fail "Tab did not bring Orca to the link $name: $(said_since "$m" | tr '\n' '|')"
+    echo "   Tab: $(said_since "$m" | tr '\n' ' ')"
+    [[ $("${atspi[@]}" link "$name") == "link "?* ]] || fail "$name is no link with an action: $("${atspi[@]}" link "$name")"
+    xdotool key --clearmodifiers "$key"
+    wait_for 10 grep -qxF "$address" "$work/opened" 2>/dev/null || fail "$key on $name did not open $address"
+done
+m=$(mark)
+xdotool key --clearmodifiers Tab
+wait_for 10 said_contains "$m" EXIT || fail "Tab did not come back to EXIT: $(said_since "$m" | tr '\n' '|')"
+xdotool key --clearmodifiers Escape
+wait_for 10 window_gone "$about" || fail "Esc did not close the About box"
+press ctrl+a
+about=$(wait_window '^TarnivoV2\.1$' 15 "$FORM1") || fail "Ctrl+A did not show the About box"
+xdotool windowactivate --sync "$about" key --clearmodifiers Return
+wait_for 10 window_gone "$about" || fail "Enter on EXIT did not close the About box"
+
+# (Keypad Enter is Orca's own key, "where am I": test_desktop_screen_reader presses buttons with it.)
+step "the web window: Enter on 最新价格查寻 opens it, Enter on 关闭 closes it"
+focus 最新价格查寻
+xdotool key --clearmodifiers Return
+web=$(wait_window '^WEB$' 60) || fail "Enter on 最新价格查寻 did not show the web window"
+focus 关闭
+xdotool key --clearmodifiers Return
+wait_for 20 window_gone "$web" || fail "Enter on 关闭 did not close the web window"
+
 echo "PASS"

@@ -17,6 +17,7 @@ pyatspi as a screen reader reads it.
 """
 import signal
 import sys
+import time
 
 import pyatspi
 
@@ -83,11 +84,14 @@ def tree(application):
 
 
 def application(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        if app is not None and app.name == name:
-            return app
+    # A busy bus (a screen reader at work) can leave the list of applications short for a moment.
+    for attempt in range(50):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and app.name == name:
+                return app
+        time.sleep(0.1)
     print("no application %r on the accessibility bus" % name, file=sys.stderr)
     sys.exit(1)
 
