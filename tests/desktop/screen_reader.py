@@ -12,6 +12,11 @@ pyatspi as a screen reader reads it.
                                  (application "Tarnivo") whose accessible name is NAME; exits 3
                                  when it has the focus already.
   screen_reader.py where NAME    prints "x y": the middle of that control on the screen.
+  screen_reader.py box NAME      prints "x y width height": that control's box on the screen, in
+                                 the coordinates AT-SPI gives (Qt's own, unscaled, on Qt 6.4).
+  screen_reader.py focused       prints "NAME|x y width height" of the control of the program that
+                                 has the focus (its box on the screen), once one has it.
+  screen_reader.py scroll-bars   prints "scroll bar:NAME" for each showing scroll bar of the program.
   screen_reader.py link NAME     prints "link ACTIONS" when that control is a link, with the names
                                  of its actions, else its role.
 """
@@ -135,6 +140,38 @@ def where(name):
     print("%d %d" % (box.x + box.width // 2, box.y + box.height // 2))
 
 
+def showing_objects():
+    app = application("Tarnivo")
+    stack = [app.getChildAtIndex(i) for i in reversed(range(app.childCount))]
+    while stack:
+        node = stack.pop()
+        if node is None or not node.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        yield node
+        if node.getRole() != pyatspi.ROLE_LIST:
+            stack.extend(node.getChildAtIndex(i) for i in reversed(range(node.childCount)))
+
+
+def focused():
+    for node in showing_objects():
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print("%s|%d %d %d %d" % (node.name, box.x, box.y, box.width, box.height))
+            return
+    sys.exit(1)
+
+
+def scroll_bars():
+    for node in showing_objects():
+        if node.getRole() == pyatspi.ROLE_SCROLL_BAR:
+            print("scroll bar:" + node.name)
+
+
+def box(name):
+    extents = control(name).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    print("%d %d %d %d" % (extents.x, extents.y, extents.width, extents.height))
+
+
 def link(name):
     node = control(name)
     # Compared by the role itself: libatspi names roles differently from one version to the next.
@@ -155,8 +192,12 @@ if __name__ == "__main__":
         listen(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "tree":
         tree(sys.argv[2])
-    elif len(sys.argv) == 3 and sys.argv[1] in ("focus", "where", "link"):
-        {"focus": focus, "where": where, "link": link}[sys.argv[1]](sys.argv[2])
+    elif len(sys.argv) == 2 and sys.argv[1] == "focused":
+        focused()
+    elif len(sys.argv) == 2 and sys.argv[1] == "scroll-bars":
+        scroll_bars()
+    elif len(sys.argv) == 3 and sys.argv[1] in ("focus", "where", "box", "link"):
+        {"focus": focus, "where": where, "box": box, "link": link}[sys.argv[1]](sys.argv[2])
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
