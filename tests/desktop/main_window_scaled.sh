@@ -40,7 +40,7 @@ start_program
 wait_for 20 bash -c "'${atspi[0]}' '${atspi[1]}' focused >/dev/null 2>&1" || fail "no control of the program has the focus"
 bars=$("${atspi[@]}" scroll-bars)
 [ "$bars" = "scroll bar:主题颜色" ] || fail "at scale 1 the showing scroll bars are: $(tr '\n' ',' <<<"$bars")"
-read -r _ _ w h <<<"$(inner_geometry "$FORM1")"
+read -r _ _ w _ <<<"$(inner_geometry "$FORM1")"
 [ "$w" -eq 754 ] || fail "at scale 1 the window is $w pixels wide, not 754"
 kill "$program_pid"
 wait_for 10 program_ended || fail "the program did not end"

@@ -29,7 +29,7 @@ speech_servers_before=$(pgrep -c -x speech-dispatch || true)
 mkdir -p "$work/orca-settings"
 cp "$here/orca-customizations.py" "$work/orca-settings/"
 # In English whatever the machine's locale, so that a failure reads the same everywhere.
-LANG=C.UTF-8 LC_ALL= "$orca" -u "$work/orca-settings" --debug-file "$debug" >"$work/orca.log" 2>&1 &
+LANG=C.UTF-8 LC_ALL='' "$orca" -u "$work/orca-settings" --debug-file "$debug" >"$work/orca.log" 2>&1 &
 pids+=($!)
 
 mark()
@@ -203,7 +203,8 @@ m=$(mark)
 xdotool key --clearmodifiers Return Tab
 wait_for 10 said_contains "$m" "CPU风扇 品牌型号" || fail "Orca did not present the next list: $(said_since "$m" | tr '\n' '|')"
 [[ $(said_since "$m") != *"$balance"* ]] || fail "Enter in a price box ran 计算"
-! wait_window '^TarnivoV2\.1$' 0 "$FORM1" >/dev/null || fail "Enter in a price box opened a window"
+windows=$(xdotool search --onlyvisible --name '^(TarnivoV2\.1|WEB)$' | grep -cvx "$FORM1" || true)
+[ "$windows" -eq 0 ] || fail "Enter in a price box opened $windows windows"
 
 step "the About box: Enter opens it, Tab reaches the links, Space and Enter open them, Esc closes it"
 focus 关于本软件
@@ -212,7 +213,7 @@ about=$(wait_window '^TarnivoV2\.1$' 15 "$FORM1") || fail "Enter on 关于本软
 wait_for 10 said_contains 0 EXIT || fail "Orca did not present EXIT in the About box"
 home=$(sed -n 's/.*kHomePage = QStringLiteral("\(.*\)");/\1/p' "$here/../../src/common/Author.h")
 mail=$(sed -n 's/.*kMail = QStringLiteral("\(.*\)");/\1/p' "$here/../../src/common/Author.h")
-[ -n "$home" ] && [ -n "$mail" ] || fail "the author's addresses were not found"
+if [ -z "$home" ] || [ -z "$mail" ]; then fail "the author's addresses were not found"; fi
 # link | key that opens it | what the desktop is asked to open
 links=("$home|space|http://$home" "$mail|Return|mailto:$mail")
 for link in "${links[@]}"; do
