@@ -8,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -107,6 +108,11 @@ Form2::Form2() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     exit->setGeometry(Ui::twipsRect(3840, 3240, 615, 375));
     exit->setFont(Ui::windowsFont(QStringLiteral("Copperplate Gothic Light"), 8.25, true));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    Ui::enterPressesButtons(this);
+    // The box opens with EXIT focused, as it always has; Tab goes on to the two links.
+    setTabOrder(m_homepage, m_email);
+    setTabOrder(m_email, exit);
+    exit->setFocus();
 }
 
 void Form2::paintEvent(QPaintEvent *)
@@ -114,6 +120,16 @@ void Form2::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base)); // the window colour under the picture
     painter.drawPixmap(0, 0, m_background);
+}
+
+// Esc closes the box, as EXIT does.
+void Form2::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // The address is the caption as the label shows it at the moment of the click.

@@ -95,7 +95,8 @@ int main(int argc, char *argv[])
     Form1 window(ProgramFolder::current());
     if (window.Load() == Form1::StartState::Ended)
         return 0;
-    WindowPlacement::centreOnScreen(&window);
+    // On a screen too small for it (a large scale), the window fits the screen and its sheet scrolls.
+    WindowPlacement::centreOnScreen(&window, WindowPlacement::Size::Fitted);
     window.show();
     // A build given as the argument ("Open With" in a file manager) opens once the window shows.
     if (const QString file = fileArgument(QCoreApplication::arguments()); !file.isEmpty())

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWidget>
 
 using SkinFile::Look;
@@ -73,10 +74,15 @@ Kind kindOf(const QWidget *widget)
         return Kind::Menu;
     if (qobject_cast<const QDialog *>(widget) || owners().contains(widget))
         return Kind::Window;
-    // The widget that fills a main window under its menu bar paints its own background.
-    if (const auto *main = qobject_cast<const QMainWindow *>(widget->parentWidget());
-        main && main->centralWidget() == widget)
-        return Kind::Client;
+    // The widget that fills a main window under its menu bar paints its own background; in a window
+    // that scrolls its content, that is the widget the scroll area holds.
+    if (const auto *main = qobject_cast<const QMainWindow *>(widget->window()); main && widget != main) {
+        const QWidget *central = main->centralWidget();
+        if (const auto *scroll = qobject_cast<const QScrollArea *>(central))
+            central = scroll->widget();
+        if (central == widget)
+            return Kind::Client;
+    }
     // The opened list of a drop-down list.
     if (qobject_cast<const QAbstractItemView *>(widget) && widget->window() != widget &&
         widget->window()->inherits("QComboBoxPrivateContainer"))

@@ -4,15 +4,21 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace Accessibility {
 
 namespace {
+
+// Marks the widget that carries a window's announcements.
+constexpr char kNotificationProperty[] = "tarnivoNotification";
 
 // A drop-down list read by its field name (its accessible name), and then by its value: the text
 // it shows. The text of an editable list is read through its text box's own interface. A list
@@ -75,11 +81,13 @@ public:
         return nullptr;
     }
 
-    QStringList actionNames() const override { return {showMenuAction()}; }
+    QStringList actionNames() const override { return {showMenuAction(), setFocusAction()}; }
     void doAction(const QString &action) override
     {
-        if (action != showMenuAction())
+        if (action != showMenuAction()) {
+            QAccessibleWidget::doAction(action);
             return;
+        }
         if (comboBox()->view()->isVisible())
             comboBox()->hidePopup();
         else
@@ -125,6 +133,149 @@ private:
     }
 };
 
+// A one-line text box. Qt's own interface (Qt 6.4) answers the text-attribute query with an empty
+// run at every offset, and a screen reader that builds the line from those runs (Orca) drops its
+// last character: "2000" was heard as "200". Here the whole text is one run. The rest reads the
+// box as Qt does: the text as shown (a password as stars), the cursor and the selection.
+class TextBox : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface
+{
+public:
+    explicit TextBox(QLineEdit *edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return shown();
+        QString text = QAccessibleWidget::text(t);
+        if (text.isEmpty() && t == QAccessible::Description)
+            text = edit()->placeholderText();
+        return text;
+    }
+    void setText(QAccessible::Text t, const QString &text) override
+    {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, text);
+            return;
+        }
+        if (!edit()->isReadOnly())
+            edit()->setText(text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.readOnly = edit()->isReadOnly();
+        state.passwordEdit = edit()->echoMode() != QLineEdit::Normal;
+        state.selectableText = true;
+        return state;
+    }
+
+    // The text interface.
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (index != 0 || !edit()->hasSelectedText())
+            return;
+        *start = edit()->selectionStart();
+        *end = *start + int(edit()->selectedText().size());
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            edit()->deselect();
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            edit()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int start, int end) const override
+    {
+        const QString all = shown();
+        start = std::clamp(start, 0, int(all.size()));
+        end = end < 0 ? int(all.size()) : std::clamp(end, start, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    // The character's box on the screen: its distance from the cursor, whose box the box reports
+    // to input methods, measured in the box's font.
+    QRect characterRect(int offset) const override
+    {
+        const QString all = shown();
+        if (offset < 0 || offset >= all.size())
+            return {};
+        const QRect cursor = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QFontMetrics metrics(edit()->font());
+        const int fromCursor =
+            metrics.horizontalAdvance(all.left(offset)) - metrics.horizontalAdvance(all.left(edit()->cursorPosition()));
+        const QRect box(cursor.left() + fromCursor, cursor.top(), metrics.horizontalAdvance(all.at(offset)),
+                        cursor.height());
+        return QRect(edit()->mapToGlobal(box.topLeft()), box.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int start, int end) override
+    {
+        edit()->setCursorPosition(end);
+        edit()->setCursorPosition(start);
+    }
+    // One run of attributes over the whole text, with none set apart.
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        const int count = characterCount();
+        if (offset < 0 || offset >= count) {
+            *start = *end = std::clamp(offset, 0, count);
+            return {};
+        }
+        *start = 0;
+        *end = count;
+        return {};
+    }
+
+    // The editable text interface: what a reader types in goes in as the user's own edit would.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        if (edit()->isReadOnly())
+            return;
+        QString all = edit()->text();
+        start = std::clamp(start, 0, int(all.size()));
+        end = std::clamp(end, start, int(all.size()));
+        edit()->setText(all.replace(start, end - start, text));
+    }
+
+private:
+    QLineEdit *edit() const { return static_cast<QLineEdit *>(object()); }
+    QString shown() const
+    {
+        switch (edit()->echoMode()) {
+        case QLineEdit::Normal:
+            return edit()->text();
+        case QLineEdit::NoEcho:
+            return {};
+        default:
+            return QString(edit()->text().size(), u'*');
+        }
+    }
+};
+
 // A label of text, read by its accessible name if it has one, else by its text alone, even an
 // empty one: Qt reads an empty label by the title of the frame around it, which tells the
 // listener something the screen does not show.
@@ -150,6 +301,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     if (className == QLatin1String("QComboBox")) {
         return new FieldComboBox(static_cast<QComboBox *>(widget));
     }
+    if (className == QLatin1String("QLineEdit"))
+        return new TextBox(static_cast<QLineEdit *>(widget));
     if (className == QLatin1String("QLabel")) {
         auto *label = static_cast<QLabel *>(widget);
         // Pictures, rich text and a label that names another control keep Qt's own reading.
@@ -157,6 +310,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
             return new PlainLabel(label);
         return nullptr;
     }
+    if (widget->property(kNotificationProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     // Reached only by a class with no interface of its own on the way up from the object's class.
     // Open lists, menus and tool tips (popups) keep Qt's reading.
     if (className == QLatin1String("QWidget") && widget->isWindow()) {
@@ -222,6 +377,27 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+}
+
+void announce(QWidget *window, const QString &text)
+{
+    QWidget *notification = nullptr;
+    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->property(kNotificationProperty).toBool())
+            notification = child;
+    }
+    if (!notification) {
+        notification = new QWidget(window);
+        notification->setProperty(kNotificationProperty, true);
+        notification->setObjectName(QStringLiteral("announcement"));
+        notification->setFocusPolicy(Qt::NoFocus);
+        notification->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notification->setGeometry(0, 0, 0, 0);
+    }
+    // Hidden and shown again, so that the same text said twice is heard twice.
+    notification->hide();
+    notification->setAccessibleName(text);
+    notification->show();
 }
 
 } // namespace Accessibility

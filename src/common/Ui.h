@@ -48,4 +48,9 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, co
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
 
+// Enter and keypad Enter press the focused button among the window's buttons, as Space does and
+// as on Windows (Qt presses a focused button with Enter only inside a dialog). Keys on any other
+// control are left alone. Call once the window's buttons exist.
+void enterPressesButtons(QWidget *window);
+
 } // namespace Ui

@@ -174,7 +174,16 @@ private:
     std::function<QRect()> m_area;
 };
 
-void place(QWidget *window, const std::function<QRect()> &area)
+// Makes the window, with this frame, no larger than the area.
+void fit(QWidget *window, const QRect &area, const QMargins &frame, Size size)
+{
+    const QSize most = area.size().shrunkBy(frame);
+    if (size == Size::Fitted && !window->size().boundedTo(most).isEmpty() &&
+        window->size() != window->size().boundedTo(most))
+        window->resize(window->size().boundedTo(most));
+}
+
+void place(QWidget *window, const std::function<QRect()> &area, Size size = Size::Kept)
 {
     const QRect now = area();
     if (!now.isValid())
@@ -189,12 +198,14 @@ void place(QWidget *window, const std::function<QRect()> &area)
     if (!frameless && !framed && !window->isVisible()) {
         if (const auto asked = askFrame(window)) {
             frame = g_lastFrame = *asked;
+            fit(window, now, frame, size);
             const QPoint outer = centredIn(now, outerSize(window, frame));
             window->setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), window->size()));
             new Replacer(window, area);
             return;
         }
     }
+    fit(window, now, frame, size);
     window->move(centredIn(now, outerSize(window, frame)));
     if (!frameless && !framed)
         new Replacer(window, area);
@@ -209,13 +220,16 @@ QScreen *screenFor(const QWidget *window)
 
 } // namespace
 
-void centreOnScreen(QWidget *window)
+void centreOnScreen(QWidget *window, Size size)
 {
     QPointer<QWidget> guard(window);
-    place(window, [guard] {
-        QScreen *screen = guard ? screenFor(guard) : nullptr;
-        return screen ? screen->availableGeometry() : QRect();
-    });
+    place(
+        window,
+        [guard] {
+            QScreen *screen = guard ? screenFor(guard) : nullptr;
+            return screen ? screen->availableGeometry() : QRect();
+        },
+        size);
 }
 
 void centreOver(QWidget *window, const QWidget *over)

@@ -12,8 +12,14 @@ class QWidget;
 // bar in sight. A move the user makes afterwards is left alone.
 namespace WindowPlacement {
 
+// What placing does to a window larger than the area, frame included.
+enum class Size {
+    Kept,   // it opens at the area's top-left, partly off the area
+    Fitted, // it is made as small as the area: for a window whose content scrolls
+};
+
 // Centres the window on the available area of the screen it will open on.
-void centreOnScreen(QWidget *window);
+void centreOnScreen(QWidget *window, Size size = Size::Kept);
 
 // Centres the window over another window's outer rectangle.
 void centreOver(QWidget *window, const QWidget *over);

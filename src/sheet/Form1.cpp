@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 
 // Resources of a static library must be registered by hand.
@@ -188,7 +189,28 @@ void Form1::buildSheet()
     QPalette palette = client->palette();
     palette.setColor(QPalette::Window, kWindowBackground);
     client->setPalette(palette);
-    setCentralWidget(client);
+    // The sheet scrolls inside the window where the window is smaller than the sheet (a large
+    // scale on a small screen); at the sheet's own size or larger it fills the window as it is.
+    client->setMinimumSize(Ui::px(11310), Ui::px(7620));
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("clientScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(client);
+    setCentralWidget(scroll);
+    // The control that takes the focus comes into sight whole (a list with its text box), however
+    // the focus came: Qt's own scrolling on Tab shows only a text box's cursor.
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll, client](QWidget *, QWidget *now) {
+        if (!now || !client->isAncestorOf(now))
+            return;
+        QWidget *control = now;
+        if (auto *list = qobject_cast<QComboBox *>(now->parentWidget()))
+            control = list;
+        const QRect box(control->mapTo(client, QPoint(0, 0)), control->size());
+        const int margin = Ui::px(60);
+        scroll->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + margin, box.height() / 2 + margin);
+    });
 
     QGroupBox *frames[2] = {
         makeFrame(client, QStringLiteral("Frame1"), QStringLiteral("主要配件"), Ui::twipsRect(120, 120, 5295, 5295)),
@@ -291,6 +313,7 @@ void Form1::buildSheet()
         connect(button, &QPushButton::clicked, this, layout.command);
         chain(button);
     }
+    Ui::enterPressesButtons(client);
 
     m_hueScroll = new QScrollBar(Qt::Vertical, client);
     m_hueScroll->setObjectName(QStringLiteral("VScroll1"));
@@ -469,9 +492,23 @@ void Form1::Calculate()
             m_balanceAdvice->setCaption(*out.balanceAdvice);
         if (out.failure)
             throw *out.failure;
+        announceResult();
     });
     if (m_recovery)
         m_recovery->sheetChanged(); // the advice captions too
+}
+
+// What 计算 found, said to a screen reader at once: the total with its label and unit, then the
+// advice, in the order the window shows them. Without it a blind user hears nothing change.
+void Form1::announceResult()
+{
+    const auto caption = [this](const char *name) { return findChild<SkinLabel *>(QLatin1String(name))->caption(); };
+    QStringList parts{caption("SkinLabel31") + u' ' + m_total->text() + u' ' + caption("SkinLabel34")};
+    for (const SkinLabel *advice : {m_classAdvice, m_balanceAdvice}) {
+        if (!advice->caption().isEmpty())
+            parts.append(advice->caption());
+    }
+    Accessibility::announce(this, parts.join(u' '));
 }
 
 void Form1::ClearSheet()

@@ -68,6 +68,7 @@ private:
     void buildMenus();
     void loadCatalogue();
     void keepSheet();
+    void announceResult();
     void runCommand(const std::function<void()> &command);
     void reportFailure(const CommandError &error);
     QAction *shortcutAction(const QKeyEvent *key) const;

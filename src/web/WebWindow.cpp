@@ -109,6 +109,7 @@ WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(pa
     connect(m_cmdBack, &QPushButton::clicked, this, &WebWindow::cmdBack_Click);
     connect(m_cmdHome, &QPushButton::clicked, this, [this] { siteButton_Click(WebLookup::currentAddresses().home); });
     connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    Ui::enterPressesButtons(this);
 
     m_WebBrowser = WebLookup::createBrowser(this);
     QWidget *browser = m_WebBrowser->widget();

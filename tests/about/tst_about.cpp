@@ -60,6 +60,10 @@ private slots:
     void link_data();
     void link();
     void exitClosesAndNextOpeningIsFresh();
+    void keyboardLink_data();
+    void keyboardLink();
+    void tabReachesTheLinksAndEscCloses();
+    void linkForScreenReaders();
 
 private:
     Form2 *open();
@@ -147,20 +151,20 @@ void AboutTest::layout_data()
     QTest::addColumn<QColor>("color"); // invalid: the default label colour
 
     const QString song = u"宋体"_s;
-    QTest::newRow("Label2") << u"Label2"_s << u"TarnivoV2.1"_s << QRect(184, 16, 113, 57) << u"文鼎ＰＯＰ－４"_s
-                            << 18.0 << false << false << Ui::bgrColor(0x00FFC0FF);
+    QTest::newRow("Label2") << u"Label2"_s << u"TarnivoV2.1"_s << QRect(184, 16, 113, 57) << u"文鼎ＰＯＰ－４"_s << 18.0
+                            << false << false << Ui::bgrColor(0x00FFC0FF);
     QTest::newRow("Label6") << u"Label6"_s << u"For Win9X /2000/XP"_s << QRect(184, 80, 129, 49)
                             << u"Copperplate Gothic Bold"_s << 14.25 << true << false << Ui::bgrColor(0x00FFC0C0);
-    QTest::newRow("Label5") << u"Label5"_s << u"QQ:"_s + Author::kQQ << QRect(176, 152, 129, 25)
-                            << u"Comic Sans MS"_s << 12.0 << false << false << Ui::bgrColor(0x00C0FFC0);
-    QTest::newRow("Label4") << u"Label4"_s << u"作者："_s + Author::kName << QRect(40, 160, 105, 25)
-                            << u"楷体_GB2312"_s << 12.0 << false << false << QColor();
-    QTest::newRow("Label3") << u"Label3"_s << u"欢迎访问我的主页："_s << QRect(8, 192, 129, 17) << song << 10.5
-                            << false << false << Ui::bgrColor(0x0080C0FF);
-    QTest::newRow("Homepage") << u"Homepage"_s << Author::kHomePage << QRect(128, 192, 177, 17) << song << 10.5
-                              << false << true << kLightPink;
-    QTest::newRow("Label1") << u"Label1"_s << u"有好建议与我联系:"_s << QRect(8, 224, 121, 17) << song << 10.5
-                            << false << false << Ui::bgrColor(0x0080C0FF);
+    QTest::newRow("Label5") << u"Label5"_s << u"QQ:"_s + Author::kQQ << QRect(176, 152, 129, 25) << u"Comic Sans MS"_s
+                            << 12.0 << false << false << Ui::bgrColor(0x00C0FFC0);
+    QTest::newRow("Label4") << u"Label4"_s << u"作者："_s + Author::kName << QRect(40, 160, 105, 25) << u"楷体_GB2312"_s
+                            << 12.0 << false << false << QColor();
+    QTest::newRow("Label3") << u"Label3"_s << u"欢迎访问我的主页："_s << QRect(8, 192, 129, 17) << song << 10.5 << false
+                            << false << Ui::bgrColor(0x0080C0FF);
+    QTest::newRow("Homepage") << u"Homepage"_s << Author::kHomePage << QRect(128, 192, 177, 17) << song << 10.5 << false
+                              << true << kLightPink;
+    QTest::newRow("Label1") << u"Label1"_s << u"有好建议与我联系:"_s << QRect(8, 224, 121, 17) << song << 10.5 << false
+                            << false << Ui::bgrColor(0x0080C0FF);
     QTest::newRow("Email") << u"Email"_s << Author::kMail << QRect(136, 224, 121, 17) << song << 10.5 << false << true
                            << kLightPink;
 }
@@ -300,6 +304,92 @@ void AboutTest::exitClosesAndNextOpeningIsFresh()
     QCOMPARE(fresh->findChild<LinkLabel *>(u"Homepage"_s)->textColor(), kLightPink);
     QCOMPARE(fresh->findChild<LinkLabel *>(u"Email"_s)->textColor(), kLightPink);
     QCOMPARE(fresh->frameGeometry().center(), m_main.frameGeometry().center());
+}
+
+void AboutTest::keyboardLink_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QUrl>("url");
+
+    const QUrl home(u"http://"_s + Author::kHomePage);
+    const QUrl mail(u"mailto:"_s + Author::kMail);
+    QTest::newRow("home page, Space") << u"Homepage"_s << int(Qt::Key_Space) << Qt::KeyboardModifiers() << home;
+    QTest::newRow("home page, Enter") << u"Homepage"_s << int(Qt::Key_Return) << Qt::KeyboardModifiers() << home;
+    QTest::newRow("mail, keypad Enter") << u"Email"_s << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                        << mail;
+    QTest::newRow("mail, Space") << u"Email"_s << int(Qt::Key_Space) << Qt::KeyboardModifiers() << mail;
+}
+
+// A key works as the mouse button does: down purple, up dark blue and the address opened once.
+void AboutTest::keyboardLink()
+{
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QUrl, url);
+
+    Form2 *box = open();
+    QVERIFY(box);
+    auto *label = box->findChild<LinkLabel *>(name);
+    QVERIFY(label);
+    label->setFocus();
+    QTest::keyPress(label, Qt::Key(key), modifiers);
+    QCOMPARE(label->textColor(), kPurple);
+    QKeyEvent repeat(QEvent::KeyPress, key, modifiers, QString(), true); // held: a repeat opens nothing
+    QApplication::sendEvent(label, &repeat);
+    QVERIFY(m_catcher.urls.isEmpty());
+    QTest::keyRelease(label, Qt::Key(key), modifiers);
+    QCOMPARE(label->textColor(), kDarkBlue);
+    QCOMPARE(m_catcher.urls, QList<QUrl>{url});
+    QVERIFY(box->isVisible());
+}
+
+void AboutTest::tabReachesTheLinksAndEscCloses()
+{
+    QPointer<Form2> box = open();
+    QVERIFY(box);
+    box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QCOMPARE(box->focusWidget()->objectName(), u"Command1"_s);
+    const QStringList order{u"Homepage"_s, u"Email"_s, u"Command1"_s};
+    for (const QString &next : order) {
+        QTest::keyClick(box->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(box->focusWidget()->objectName(), next);
+    }
+    QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(box.isNull());
+    QVERIFY(m_catcher.urls.isEmpty());
+}
+
+// A screen reader sees each link as a link named by its address, with an action that opens it.
+void AboutTest::linkForScreenReaders()
+{
+    Form2 *box = open();
+    QVERIFY(box);
+    const QList<std::pair<QString, QUrl>> links{{Author::kHomePage, QUrl(u"http://"_s + Author::kHomePage)},
+                                                {Author::kMail, QUrl(u"mailto:"_s + Author::kMail)}};
+    for (const auto &[address, url] : links) {
+        LinkLabel *label = nullptr;
+        for (LinkLabel *candidate : box->findChildren<LinkLabel *>()) {
+            if (candidate->text() == address)
+                label = candidate;
+        }
+        QVERIFY(label);
+        QAccessibleInterface *link = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(link);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), address);
+        QVERIFY(link->state().focusable);
+        QVERIFY(link->actionInterface());
+        QVERIFY(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        m_catcher.urls.clear();
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(label->textColor(), kDarkBlue);
+        QCOMPARE(m_catcher.urls, QList<QUrl>{url});
+    }
 }
 
 QTEST_MAIN(AboutTest)

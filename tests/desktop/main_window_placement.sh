@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Where the windows open under a window manager, frames included: the main window centred on the
 # screen from the moment it first shows (it never moves after it is mapped), the About box centred
-# over the main window, and a main window larger than the screen (scale 2) at the work area's
-# top-left, its title bar and menu bar in sight.
+# over the main window, and a main window larger than the screen (scale 2) made as large as the
+# work area and at its top-left, its title bar and menu bar in sight (its sheet then scrolls:
+# main_window_scaled.sh).
 source "$(dirname "$0")/desktop.sh"
 command -v xev >/dev/null || fail "xev is not installed (scripts/install-deps installs x11-utils)"
 
@@ -46,13 +47,16 @@ close_window "$about"
 close_window "$FORM1"
 wait_for 10 program_ended || fail "the program did not end when its window closed"
 
-step "at scale 2 the main window, larger than the screen, opens at the work area's top-left"
+step "at scale 2 the main window, larger than the screen, fills the work area from its top-left"
 export QT_SCALE_FACTOR=2
 start_program
 unset QT_SCALE_FACTOR
 read -r x y w h <<<"$(outer_geometry "$FORM1")"
 read -r ax ay aw ah <<<"$(work_area)"
-{ [ "$w" -gt "$aw" ] && [ "$h" -gt "$ah" ]; } || fail "at scale 2 the window (${w}x$h) fits the work area (${aw}x$ah)"
+# Made as large as the area, to two pixels of its own (four of the screen's): Qt knows the frame
+# only in whole pixels of its own, and rounds a frame edge of an odd width up.
+{ [ "$w" -le "$aw" ] && [ "$h" -le "$ah" ] && [ $((aw - w)) -le 4 ] && [ $((ah - h)) -le 4 ]; } ||
+    fail "at scale 2 the window (${w}x$h) does not fill the work area (${aw}x$ah)"
 # Qt places a window in whole pixels of its own, two of the screen's at scale 2: a frame edge of
 # an odd width leaves the window a pixel right of or below the corner, never beyond it.
 { [ $((x - ax)) -ge 0 ] && [ $((x - ax)) -lt 2 ] && [ $((y - ay)) -ge 0 ] && [ $((y - ay)) -lt 2 ]; } ||

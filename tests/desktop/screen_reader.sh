@@ -118,7 +118,8 @@ step "计算, and the advice it empties is read as empty"
 hear Tab "push button|计算|"
 label_before=$(application_tree Tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1)
 [[ $label_before == *'label:注意！'* ]] || fail "before 计算 the second advice label reads \"$label_before\""
-xdotool key space
+# Keypad Enter presses the focused button, as Space does.
+xdotool key KP_Enter
 wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree Tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1 | grep -q 'label:$'" ||
     fail "after 计算 the emptied advice label reads \"$(application_tree Tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1)\""
 echo "   Label35 after 计算: $(application_tree Tarnivo | grep -F 'panel:给您的建议 > label:' | tail -n 1)"
@@ -135,7 +136,9 @@ press ctrl+a
 about=$(wait_window '^TarnivoV2\.1$' 15 "$FORM1") || fail "Ctrl+A did not show the About box"
 wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree Tarnivo | grep -qx 'dialog:TarnivoV2.1'" ||
     fail "the About box is not a dialog named TarnivoV2.1: $(application_tree Tarnivo | grep -v ' > ')"
-close_window "$about"
+# EXIT has the focus: Enter closes the box.
+xdotool windowactivate --sync "$about" key --clearmodifiers Return
+wait_for 10 window_gone "$about" || fail "Enter on EXIT did not close the About box"
 
 step "the web window is a frame with its title"
 press ctrl+s
@@ -145,6 +148,10 @@ wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree Tarnivo | grep -qx 'fram
 # The browser's hidden drawing surface is no window a reader should list.
 top_level=$(application_tree Tarnivo | grep -v ' > ')
 [[ $top_level != *Offscreen* ]] || fail "the browser's hidden surface is listed as a window: $top_level"
-close_window "$web"
+# Keypad Enter on 关闭 closes the window.
+"${reader[@]}" focus 关闭 || fail "关闭 did not take the focus"
+wait_for 10 bash -c "tail -n 1 '$heard' | grep -q '|关闭|'" || fail "关闭 was not announced: $(tail -n 1 "$heard")"
+xdotool key KP_Enter
+wait_for 20 window_gone "$web" || fail "keypad Enter on 关闭 did not close the web window"
 
 echo "PASS"
