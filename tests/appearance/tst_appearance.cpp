@@ -170,6 +170,8 @@ private slots:
     void focusVisible();
     void disabledFainter();
     void partialSkinFallsBack();
+    void partialSkinsLegible_data();
+    void partialSkinsLegible();
     void openMenusHaveBorder();
     void menuBar();
     void horizontalScrollBarSkinned();
@@ -1386,6 +1388,32 @@ void TestAppearance::disabledFainter()
     }
 }
 
+// The drop-down arrow of a list as the window shows it: a small picture round
+// the arrow and the same picture filled with the button face beside it.
+struct ArrowShot
+{
+    QImage arrow;
+    QImage face;
+};
+
+ArrowShot arrowOf(StateRig &rig, QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+    // The button sits clear of the border and the focus ring, the arrow in its middle.
+    const int clear = 5;
+    const QPoint centre = arrow.intersected(combo->rect().adjusted(clear, clear, -clear, -clear)).center();
+    ArrowShot shot;
+    shot.arrow = rig.shot(combo).copy(centre.x() - 4, centre.y() - 3, 9, 7);
+    shot.face = QImage(shot.arrow.size(), QImage::Format_RGB32);
+    shot.face.fill(at(shot.arrow, 0, 0));
+    return shot;
+}
+
 void TestAppearance::partialSkinFallsBack()
 {
     QTemporaryDir dir;
@@ -1427,6 +1455,80 @@ void TestAppearance::partialSkinFallsBack()
         const QImage button = rig.shot(rig.button);
         QCOMPARE(at(button, button.width() / 2, 3).name(), QStringLiteral("#202020"));
     }
+}
+
+// Skins that set a few fills and no text colours, as a user may write them:
+// every text and arrow of the window reads at 4.5:1 or better on what the skin
+// paints under it. Prints the worst contrast of each row.
+void TestAppearance::partialSkinsLegible_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("black buttons, navy menu bar")
+        << QByteArray("[button]\nbackground = #000000\n[menu]\nbackground = #000080\n");
+    QTest::newRow("dark window and frames")
+        << QByteArray("[window]\nbackground = #202020\n[frame]\nbackground = #181818\n");
+    QTest::newRow("dark boxes") << QByteArray("[edit]\nbackground = #101010\n");
+    QTest::newRow("dark gradient buttons") << QByteArray("[button]\nbackground = gradient(#303030, #000000)\n");
+    QTest::newRow("dark grey everywhere")
+        << QByteArray("[window]\nbackground = #505050\n[frame]\nbackground = #505050\n[button]\nbackground = "
+                      "#505050\n[edit]\nbackground = #505050\n[menu]\nbackground = #505050\n");
+    QTest::newRow("light, own text kept")
+        << QByteArray("[button]\nbackground = #000000\ntext = #ffff00\n[window]\nbackground = #ffffff\n");
+}
+
+void TestAppearance::partialSkinsLegible()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    StateRig rig(writeSkin(dir, "[skin]\nname = partial\n" + content));
+    QVERIFY(rig.ready());
+    QVERIFY(rig.skin->isLoaded());
+    auto *onWindow = new SkinLabel(QStringLiteral("品牌型号"), rig.client);
+    onWindow->setGeometry(16, 236, 100, 17);
+    onWindow->show();
+    rig.other->setFocus();
+
+    QMap<QString, double> found;
+    // Text against the same control with no text.
+    auto measure = [&](const char *name, QWidget *widget, const std::function<void(const QString &)> &setText) {
+        setText(QStringLiteral("计算电脑"));
+        const QImage text = rig.shot(widget);
+        setText(QString());
+        const QImage empty = rig.shot(widget);
+        const Ink ink = Ink::of(text, empty);
+        found[QLatin1String(name)] = ink.core.isEmpty() ? 1.0 : ink.median(text, empty);
+    };
+    measure("button", rig.button, [&](const QString &t) { rig.button->setText(t); });
+    measure("box", rig.box, [&](const QString &t) { rig.box->setText(t); });
+    measure("label", rig.label, [&](const QString &t) { rig.label->setCaption(t); });
+    measure("window", onWindow, [&](const QString &t) { onWindow->setCaption(t); });
+    measure("list", rig.fixed, [&](const QString &t) { rig.fixed->setItemText(0, t); });
+    // The first menu bar item against the bar beside it.
+    QMenuBar *bar = rig.window.menuBar();
+    const QImage item = rig.shot(bar).copy(bar->actionGeometry(bar->actions().first()));
+    QImage under(item.size(), QImage::Format_RGB32);
+    under.fill(at(item, 1, 1));
+    const Ink menuInk = Ink::of(item, under);
+    found[QStringLiteral("menu bar")] = menuInk.core.isEmpty() ? 1.0 : menuInk.median(item, under);
+    const ArrowShot arrow = arrowOf(rig, rig.fixed);
+    const Ink arrowInk = Ink::of(arrow.arrow, arrow.face);
+    found[QStringLiteral("arrow")] = arrowInk.core.isEmpty() ? 1.0 : arrowInk.median(arrow.arrow, arrow.face);
+    // What cannot be shot without opening it: the menus, the open list and selections.
+    for (const TextPair &pair : textPairs(*Skin::lookFor(&rig.window)))
+        found[QLatin1String(pair.name)] = std::min(found.value(QLatin1String(pair.name), 21.0), pair.worst);
+
+    QString row;
+    QStringList failures;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        row += QStringLiteral(" %1 %2").arg(it.key()).arg(it.value(), 0, 'f', 2);
+        if (it.value() < 4.5)
+            failures.append(it.key());
+    }
+    qInfo().noquote() << QTest::currentDataTag() << ":" << row;
+    QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("below 4.5:1: ") + failures.join(QStringLiteral(", "))));
+    // A colour the skin sets is its own.
+    if (content.contains("text = #ffff00"))
+        QCOMPARE(Skin::lookFor(&rig.window)->buttonText.name(), QStringLiteral("#ffff00"));
 }
 
 // An open menu and an open drop-down list have the skin's menu border all
