@@ -1321,6 +1321,35 @@ void TestAppearance::focusVisible()
     }
 }
 
+// The drop-down arrow of a list as the window shows it: a small picture round
+// the arrow and the same picture filled with the button face beside it.
+struct ArrowShot
+{
+    QImage arrow;
+    QImage face;
+};
+
+ArrowShot arrowOf(StateRig &rig, QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+    // The button sits clear of the border and the focus ring, the arrow in its middle.
+    const int clear = 5;
+    const QPoint centre = arrow.intersected(combo->rect().adjusted(clear, clear, -clear, -clear)).center();
+    ArrowShot shot;
+    shot.arrow = rig.shot(combo).copy(centre.x() - 6, centre.y() - 3, 13, 7);
+    // A face may be a gradient: each row of it as it shows beside the arrow.
+    shot.face = QImage(shot.arrow.size(), QImage::Format_RGB32);
+    for (int y = 0; y < shot.face.height(); ++y)
+        for (int x = 0; x < shot.face.width(); ++x)
+            shot.face.setPixel(x, y, shot.arrow.pixel(0, y));
+    return shot;
+}
+
 void TestAppearance::disabledFainter()
 {
     for (const SkinAtHue &case_ : shippedAtEveryHue()) {
@@ -1361,6 +1390,29 @@ void TestAppearance::disabledFainter()
                                            .arg(apart, 0, 'f', 2)
                                            .arg(legible, 0, 'f', 2)));
         }
+        // A list's arrow fades as its text does.
+        {
+            const ArrowShot enabled = arrowOf(rig, rig.fixed);
+            rig.fixed->setEnabled(false);
+            const ArrowShot disabled = arrowOf(rig, rig.fixed);
+            rig.fixed->setEnabled(true);
+            // The arrow is a few pixels, most of them smoothed at its edges: it is
+            // read at its most covered pixel, where it shows its own colour.
+            QPoint core;
+            double most = 0;
+            for (int y = 0; y < enabled.arrow.height(); ++y)
+                for (int x = 0; x < enabled.arrow.width(); ++x)
+                    if (const double c = contrast(at(enabled.arrow, x, y), at(enabled.face, x, y)); c > most)
+                        most = c, core = QPoint(x, y);
+            QVERIFY2(most > 1.5, qPrintable(where + QStringLiteral("no arrow")));
+            const double apart = contrast(at(enabled.arrow, core.x(), core.y()), at(disabled.arrow, core.x(), core.y()));
+            const double legible = contrast(at(disabled.arrow, core.x(), core.y()), at(disabled.face, 0, core.y()));
+            const double need = enoughApart(most);
+            QVERIFY2(apart >= need && legible >= kLegible,
+                     qPrintable(where + QStringLiteral("arrow: disabled %1:1 from enabled, %2:1 on its button")
+                                            .arg(apart, 0, 'f', 2)
+                                            .arg(legible, 0, 'f', 2)));
+        }
         // A menu's disabled item against its enabled one.
         QMenu menu(&rig.window);
         QAction *on = menu.addAction(QStringLiteral("后退后退"));
@@ -1386,32 +1438,6 @@ void TestAppearance::disabledFainter()
                                         .arg(apart, 0, 'f', 2)
                                         .arg(legible, 0, 'f', 2)));
     }
-}
-
-// The drop-down arrow of a list as the window shows it: a small picture round
-// the arrow and the same picture filled with the button face beside it.
-struct ArrowShot
-{
-    QImage arrow;
-    QImage face;
-};
-
-ArrowShot arrowOf(StateRig &rig, QComboBox *combo)
-{
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.editable = combo->isEditable();
-    option.frame = true;
-    option.subControls = QStyle::SC_All;
-    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
-    // The button sits clear of the border and the focus ring, the arrow in its middle.
-    const int clear = 5;
-    const QPoint centre = arrow.intersected(combo->rect().adjusted(clear, clear, -clear, -clear)).center();
-    ArrowShot shot;
-    shot.arrow = rig.shot(combo).copy(centre.x() - 4, centre.y() - 3, 9, 7);
-    shot.face = QImage(shot.arrow.size(), QImage::Format_RGB32);
-    shot.face.fill(at(shot.arrow, 0, 0));
-    return shot;
 }
 
 void TestAppearance::partialSkinFallsBack()
