@@ -645,15 +645,29 @@ bool SkinStyle::drawScrollBar(const Look &l, const QStyleOptionComplex *option, 
         paintArrow(painter, r, arrows,
                    vertical ? (back ? Qt::UpArrow : Qt::DownArrow) : (back ? Qt::LeftArrow : Qt::RightArrow));
     }
+    Paint faces = l.buttonBackground;
+    faces.stops += l.buttonPressed.stops;
+    const bool focused = option->state & State_HasFocus;
+    // A bar too narrow for a ring inside it and an arrow inside the ring (the
+    // hue bar is 9 pixels) shows its focus without covering its parts: the
+    // border becomes the ring, 3:1 from the border and what is next to it,
+    // and the thumb takes a focus colour 3:1 from its own fill.
+    const int thickness = vertical ? option->rect.width() : option->rect.height();
+    const bool narrow = thickness < 2 * (2 + SkinRules::kFocusWidth) + 7;
     const QRect slider = part(SC_ScrollBarSlider);
     if (!slider.isEmpty() && bar->maximum > bar->minimum)
-        paintPanel(painter, slider, face(SC_ScrollBarSlider), edge, 0);
-    if (option->state & State_HasFocus) {
+        paintPanel(painter, slider,
+                   focused && narrow ? Paint{{SkinRules::standOut(l.editFocus, SkinRules::colours(faces))}}
+                                     : face(SC_ScrollBarSlider),
+                   edge, 0);
+    if (focused && narrow) {
+        QList<QColor> around = SkinRules::colours(faces);
+        around << groove << edge;
+        drawRing(painter, option->rect, 0, 0, SkinRules::standOut(l.editFocus, around), 1);
+    } else if (focused) {
         // Round the whole bar one pixel inside its border; over each part in a
         // colour that stands out from that part's fill.
         QRegion buttons;
-        Paint faces = l.buttonBackground;
-        faces.stops += l.buttonPressed.stops;
         for (SubControl sub : {SC_ScrollBarSubLine, SC_ScrollBarAddLine, SC_ScrollBarSlider})
             buttons += part(sub);
         const QRegion groovePart = QRegion(option->rect) - buttons;

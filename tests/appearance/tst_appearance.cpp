@@ -172,6 +172,7 @@ private slots:
     void partialSkinFallsBack();
     void partialSkinsLegible_data();
     void partialSkinsLegible();
+    void narrowScrollBarFocus();
     void openMenusHaveBorder();
     void menuBar();
     void horizontalScrollBarSkinned();
@@ -1555,6 +1556,65 @@ void TestAppearance::partialSkinsLegible()
     // A colour the skin sets is its own.
     if (content.contains("text = #ffff00"))
         QCOMPARE(Skin::lookFor(&rig.window)->buttonText.name(), QStringLiteral("#ffff00"));
+}
+
+// The hue bar is 9 pixels wide. Focused, its arrows are as they were, its
+// thumb keeps its whole size and shows the focus at 3:1 over all of it, and
+// its groove is covered nowhere but at its border.
+void TestAppearance::narrowScrollBarFocus()
+{
+    for (const SkinAtHue &case_ : shippedAtEveryHue()) {
+        StateRig rig(kSkinsSource + u'/' + case_.file);
+        QVERIFY(rig.ready());
+        rig.skin->SetHue(case_.hue);
+        const QString where = QStringLiteral("%1 at hue %2: ").arg(case_.file).arg(case_.hue);
+        auto *hue = new QScrollBar(Qt::Vertical, rig.frame);
+        hue->setFocusPolicy(Qt::StrongFocus);
+        hue->setRange(0, 100);
+        hue->setValue(30);
+        hue->setGeometry(364, 28, 9, 121);
+        hue->show();
+        rig.other->setFocus();
+        const QImage before = rig.shot(hue);
+        hue->setFocus();
+        QVERIFY(hue->hasFocus());
+        const QImage after = rig.shot(hue);
+
+        QStyleOptionSlider option;
+        option.initFrom(hue);
+        option.orientation = Qt::Vertical;
+        option.minimum = hue->minimum();
+        option.maximum = hue->maximum();
+        option.sliderPosition = option.sliderValue = hue->value();
+        option.singleStep = hue->singleStep();
+        option.pageStep = hue->pageStep();
+        option.subControls = QStyle::SC_All;
+        auto part = [&](QStyle::SubControl sub) {
+            return hue->style()->subControlRect(QStyle::CC_ScrollBar, &option, sub, hue);
+        };
+        const QRect inside = hue->rect().adjusted(1, 1, -1, -1);
+        const QRect thumb = part(QStyle::SC_ScrollBarSlider).intersected(inside);
+        QVERIFY2(thumb.height() > 4, qPrintable(where + QStringLiteral("no thumb")));
+        int arrowsChanged = 0, grooveChanged = 0, thumbShown = 0, thumbAll = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QPoint p(x, y);
+                const bool changed = at(before, x, y) != at(after, x, y);
+                if (part(QStyle::SC_ScrollBarSubLine).contains(p) || part(QStyle::SC_ScrollBarAddLine).contains(p))
+                    arrowsChanged += changed;
+                else if (thumb.adjusted(1, 1, -1, -1).contains(p))
+                    ++thumbAll, thumbShown += contrast(at(before, x, y), at(after, x, y)) >= 3.0;
+                else if (!thumb.contains(p))
+                    grooveChanged += changed;
+            }
+        QVERIFY2(arrowsChanged == 0 && grooveChanged == 0 && thumbShown == thumbAll && thumbAll > 0,
+                 qPrintable(where + QStringLiteral("%1 arrow and %2 groove pixels covered; thumb shows the focus "
+                                                   "at 3:1 on %3 of %4 pixels")
+                                        .arg(arrowsChanged)
+                                        .arg(grooveChanged)
+                                        .arg(thumbShown)
+                                        .arg(thumbAll)));
+    }
 }
 
 // An open menu and an open drop-down list have the skin's menu border all
