@@ -77,7 +77,7 @@ double leastContrast(const QColor &colour, const QList<QColor> &against)
 QColor blackOrWhite(const QList<QColor> &against)
 {
     return leastContrast(Qt::black, against) >= leastContrast(Qt::white, against) ? QColor(Qt::black)
-                                                                                     : QColor(Qt::white);
+                                                                                  : QColor(Qt::white);
 }
 
 const Look &plainLook()

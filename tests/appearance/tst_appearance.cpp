@@ -1406,7 +1406,8 @@ void TestAppearance::disabledFainter()
                     if (const double c = contrast(at(enabled.arrow, x, y), at(enabled.face, x, y)); c > most)
                         most = c, core = QPoint(x, y);
             QVERIFY2(most > 1.5, qPrintable(where + QStringLiteral("no arrow")));
-            const double apart = contrast(at(enabled.arrow, core.x(), core.y()), at(disabled.arrow, core.x(), core.y()));
+            const double apart =
+                contrast(at(enabled.arrow, core.x(), core.y()), at(disabled.arrow, core.x(), core.y()));
             const double legible = contrast(at(disabled.arrow, core.x(), core.y()), at(disabled.face, 0, core.y()));
             const double need = enoughApart(most);
             QVERIFY2(apart >= need && legible >= kLegible,

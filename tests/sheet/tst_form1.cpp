@@ -583,14 +583,16 @@ void TestForm1::longestEntryShownWhole()
         QAbstractItemView *view = combo->view();
         QTRY_VERIFY(view->window()->isVisible());
         const QString where = row.modelListName() + u": "_s;
-        QVERIFY2(work.contains(view->window()->geometry()), qPrintable(where + u"the open list leaves the work area"_s));
+        QVERIFY2(work.contains(view->window()->geometry()),
+                 qPrintable(where + u"the open list leaves the work area"_s));
         for (int i = 0; i < combo->count(); ++i) {
             const int need = view->sizeHintForIndex(combo->model()->index(i, 0)).width();
             // Across: the part of the entry's row inside the open list (rows below are scrolled to).
             const QRect entry = view->visualRect(combo->model()->index(i, 0));
             const int shown = std::min(entry.right(), view->viewport()->width() - 1) - std::max(entry.left(), 0) + 1;
             QVERIFY2(shown >= need || view->window()->width() == work.width(),
-                     qPrintable(where + combo->itemText(i) + QStringLiteral(" needs %1 pixels, shows %2").arg(need).arg(shown)));
+                     qPrintable(where + combo->itemText(i) +
+                                QStringLiteral(" needs %1 pixels, shows %2").arg(need).arg(shown)));
             const int text = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
             if (text > longestWidth)
                 longestWidth = text, longestList = combo, longestAt = i;
