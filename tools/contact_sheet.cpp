@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QStyleOption>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -129,12 +130,20 @@ void scrollBar(QWidget *w, QPainter *p, QStyle::State flags, State state, Qt::Or
     o.initFrom(w);
     o.state = flags;
     o.orientation = orientation;
+    // As the window has them: the Open Skin dialog's bars are 17 pixels thick,
+    // the hue bar 9 pixels wide and 121 high (the row is made tall enough).
+    // The style places the parts from the top left corner of the control, so
+    // the bar is drawn at the origin and moved into the cell.
+    QPoint at;
     if (orientation == Qt::Horizontal) {
         o.state |= QStyle::State_Horizontal;
-        o.rect = w->rect().adjusted(4, 8, -4, -8);
+        o.rect = QRect(0, 0, w->width() - 8, 17);
+        at = QPoint(4, (w->height() - 17) / 2);
     } else {
-        o.rect = QRect(0, 0, 17, w->height()); // the style places the parts from the top left corner
+        o.rect = QRect(0, 0, 9, std::min(121, w->height() - 8));
+        at = QPoint(4, 4);
     }
+    p->translate(at);
     o.minimum = 0;
     o.maximum = 100;
     o.sliderPosition = o.sliderValue = 30;
@@ -174,6 +183,7 @@ QImage sheet(const QString &skinPath, int hue)
         const char *name;
         Cell::Draw draw;
         bool onWindow = false;
+        int height = kCellHeight;
     };
     const Row rows[] = {
         {"button", button},
@@ -189,27 +199,30 @@ QImage sheet(const QString &skinPath, int hue)
          }},
         {"scroll bar",
          [](QWidget *w, QPainter *p, QStyle::State f, State s) { scrollBar(w, p, f, s, Qt::Horizontal); }},
-        {"vertical", [](QWidget *w, QPainter *p, QStyle::State f, State s) { scrollBar(w, p, f, s, Qt::Vertical); }},
+        {"vertical", [](QWidget *w, QPainter *p, QStyle::State f, State s) { scrollBar(w, p, f, s, Qt::Vertical); },
+         false, 129},
         {"label in frame", label},
         {"label on window", label, true},
     };
-    const int rowCount = int(std::size(rows));
+    int framed = 0; // the height of the rows in the frame
+    for (const Row &row : rows)
+        framed += row.onWindow ? 0 : row.height;
     auto *frame = new QGroupBox(QStringLiteral("Frame1 框架"), client);
-    frame->setGeometry(8, 8, kRowHead + StateCount * kCellWidth + 8, 24 + (rowCount - 1) * kCellHeight + 28);
+    frame->setGeometry(8, 8, kRowHead + StateCount * kCellWidth + 8, 24 + framed + 28);
     for (int c = 0; c < StateCount; ++c) {
         auto *head = new SkinLabel(QString::fromLatin1(kStateNames[c]), frame);
         head->setGeometry(kRowHead + c * kCellWidth + 4, 18, kCellWidth - 8, 16);
     }
     int y = 36;
-    for (int r = 0; r < rowCount; ++r) {
-        QWidget *parent = rows[r].onWindow ? client : frame;
-        const int top = rows[r].onWindow ? frame->geometry().bottom() + 8 : y;
-        auto *name = new SkinLabel(QString::fromLatin1(rows[r].name), parent);
+    for (const Row &row : rows) {
+        QWidget *parent = row.onWindow ? client : frame;
+        const int top = row.onWindow ? frame->geometry().bottom() + 8 : y;
+        auto *name = new SkinLabel(QString::fromLatin1(row.name), parent);
         name->setGeometry(8, top, kRowHead - 8, kCellHeight);
         for (int c = 0; c < StateCount; ++c)
-            (new Cell(parent, State(c), rows[r].draw))
-                ->setGeometry(kRowHead + c * kCellWidth + (rows[r].onWindow ? 8 : 0), top, kCellWidth, kCellHeight);
-        y += kCellHeight;
+            (new Cell(parent, State(c), row.draw))
+                ->setGeometry(kRowHead + c * kCellWidth + (row.onWindow ? 8 : 0), top, kCellWidth, row.height);
+        y += row.height;
     }
     const int windowWidth = frame->geometry().right() + 9;
     window.resize(windowWidth, bar->sizeHint().height() + frame->geometry().bottom() + kCellHeight + 20);

@@ -66,6 +66,20 @@ double contrast(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+double leastContrast(const QColor &colour, const QList<QColor> &against)
+{
+    double least = 21;
+    for (const QColor &a : against)
+        least = std::min(least, contrast(colour, a));
+    return least;
+}
+
+QColor blackOrWhite(const QList<QColor> &against)
+{
+    return leastContrast(Qt::black, against) >= leastContrast(Qt::white, against) ? QColor(Qt::black)
+                                                                                  : QColor(Qt::white);
+}
+
 const Look &plainLook()
 {
     static const Look plain = [] {
@@ -137,39 +151,49 @@ Look completed(const Look &look)
         fill(l.buttonHover, shaded(106, true));
         fill(l.buttonPressed, shaded(112, false));
     }
-    fill(l.frameTitle, l.labelText);
-
+    // The fills first: the text a skin leaves out is chosen against them.
     fill(l.windowBackground, plain.windowBackground);
-    fill(l.windowText, plain.windowText);
     fill(l.frameBackground, plain.frameBackground);
     fill(l.frameBorder, plain.frameBorder);
-    fill(l.frameTitle, plain.frameTitle);
     fill(l.frameRadius, plain.frameRadius);
-    fill(l.labelText, plain.labelText);
     fill(l.buttonBackground, plain.buttonBackground);
     fill(l.buttonHover, plain.buttonHover);
     fill(l.buttonPressed, plain.buttonPressed);
-    fill(l.buttonText, plain.buttonText);
     fill(l.buttonBorder, plain.buttonBorder);
     fill(l.buttonRadius, plain.buttonRadius);
     fill(l.editBackground, plain.editBackground);
-    fill(l.editText, plain.editText);
     fill(l.editBorder, plain.editBorder);
     fill(l.editFocus, plain.editFocus);
     fill(l.editSelection, plain.editSelection);
-    fill(l.editSelectionText, plain.editSelectionText);
     fill(l.editRadius, plain.editRadius);
     fill(l.listBackground, plain.listBackground);
-    fill(l.listText, plain.listText);
     fill(l.listSelection, plain.listSelection);
-    fill(l.listSelectionText, plain.listSelectionText);
     fill(l.menuBackground, plain.menuBackground);
-    fill(l.menuText, plain.menuText);
     fill(l.menuSelection, plain.menuSelection);
-    fill(l.menuSelectionText, plain.menuSelectionText);
     fill(l.menuPopup, plain.menuPopup);
-    fill(l.menuPopupText, plain.menuPopupText);
     fill(l.menuBorder, plain.menuBorder);
+
+    // A text or glyph colour the skin leaves out: the given one where it reads
+    // (4.5:1) on every colour of the fill the skin gives it, else black or white.
+    auto text = [](QColor &value, const QColor &fallback, const QList<QColor> &under) {
+        if (!value.isValid())
+            value = leastContrast(fallback, under) >= kTextContrast ? fallback : blackOrWhite(under);
+    };
+    const SkinFile::Paint &titleUnder = l.frameTitleBackground.isSet() ? l.frameTitleBackground : l.frameBackground;
+    text(l.windowText, plain.windowText, colours(l.windowBackground));
+    text(l.labelText, plain.labelText, colours(l.frameBackground));
+    // A frame title follows the label text where that reads on the title's fill.
+    text(l.frameTitle, l.labelText, colours(titleUnder));
+    // Button text also draws the arrows of lists and scroll bars on the button's faces.
+    text(l.buttonText, plain.buttonText,
+         colours(l.buttonBackground) + colours(l.buttonHover) + colours(l.buttonPressed));
+    text(l.editText, plain.editText, colours(l.editBackground));
+    text(l.editSelectionText, plain.editSelectionText, {l.editSelection});
+    text(l.listText, plain.listText, {l.listBackground});
+    text(l.listSelectionText, plain.listSelectionText, {l.listSelection});
+    text(l.menuText, plain.menuText, colours(l.menuBackground));
+    text(l.menuSelectionText, plain.menuSelectionText, {l.menuSelection});
+    text(l.menuPopupText, plain.menuPopupText, {l.menuPopup});
     return l;
 }
 
@@ -219,15 +243,8 @@ QColor standOut(const QColor &wish, const QList<QColor> &against, double ratio)
             best = nearest;
         }
     }
-    if (best < 0) {
-        auto worst = [&](const QColor &c) {
-            double least = 21;
-            for (const QColor &a : against)
-                least = std::min(least, contrast(c, a));
-            return least;
-        };
-        return worst(Qt::black) >= worst(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
-    }
+    if (best < 0)
+        return blackOrWhite(against);
     return best == own ? wish : atLuminance(wish, best);
 }
 

@@ -14,6 +14,15 @@ namespace SkinRules {
 // The contrast ratio of two colours (1 .. 21), from their relative luminance.
 double contrast(const QColor &a, const QColor &b);
 
+// The least contrast of colour against any of against (21 when against is empty).
+double leastContrast(const QColor &colour, const QList<QColor> &against);
+
+// Black or white, whichever stands out more from all of against.
+QColor blackOrWhite(const QList<QColor> &against);
+
+// What body text needs against its background to be read.
+inline constexpr double kTextContrast = 4.5;
+
 // The classic grey look (#d4d0c8 faces, white boxes, black text, navy
 // selection) that a window has with no skin, with every role set.
 const SkinFile::Look &plainLook();
@@ -22,7 +31,9 @@ const SkinFile::Look &plainLook();
 // button's hover and pressed fills follow the skin's own button fill when it
 // has one, and a frame title the skin's label text, so that a skin that sets
 // only a part stays of a piece; the optional extras (a tab behind frame titles,
-// a label fill, a label font) stay unset.
+// a label fill, a label font) stay unset. A text or glyph colour left out is
+// the plain one only where it reads (kTextContrast) on the fill the skin gives
+// it; elsewhere it is black or white, whichever reads better.
 SkinFile::Look completed(const SkinFile::Look &look);
 
 // The colours a fill shows between two heights (0 top .. 1 bottom), as its

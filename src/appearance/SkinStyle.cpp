@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <cmath>
 #include <functional>
 
 using SkinFile::Look;
@@ -195,12 +196,14 @@ Marks marksFor(const QStyleOption *option, const QColor &wish, const QColor &bor
 }
 
 // Text as the look gives it, or, on a disabled control, plainly fainter on the
-// fill it is drawn on (the middle of a gradient, where text sits).
-QColor textColour(const QStyleOption *option, const QColor &text, const Paint &under)
+// fill it is drawn on (the middle of a gradient, where text sits, unless told
+// which band of it the text covers).
+QColor textColour(const QStyleOption *option, const QColor &text, const Paint &under, double from = 0.25,
+                  double to = 0.75)
 {
     if (option->state & QStyle::State_Enabled)
         return text;
-    return SkinRules::faded(text, SkinRules::colours(under, 0.25, 0.75));
+    return SkinRules::faded(text, SkinRules::colours(under, from, to));
 }
 
 // The small filled arrow of a drop-down list or a scroll bar button, 7 by 4 pixels.
@@ -208,7 +211,12 @@ void paintArrow(QPainter *painter, const QRect &rect, const QColor &colour, Qt::
 {
     if (!colour.isValid())
         return;
-    const QPointF c = QRectF(rect).center();
+    // On whole pixels: its wide side fills a row of pixels in its own colour,
+    // as text's strokes do, rather than two rows smoothed into the fill.
+    const QPointF middle = QRectF(rect).center();
+    const bool upright = direction == Qt::UpArrow || direction == Qt::DownArrow;
+    const QPointF c(upright ? std::floor(middle.x()) + 0.5 : std::round(middle.x()),
+                    upright ? std::round(middle.y()) : std::floor(middle.y()) + 0.5);
     // Pointing down; the other ways are this turned about the centre.
     QPointF points[] = {{-3.5, -2}, {3.5, -2}, {0, 2}};
     for (QPointF &point : points) {
@@ -580,9 +588,16 @@ bool SkinStyle::drawComboBox(const Look &l, const QStyleOptionComplex *option, Q
     // The drop-down button inside the border, where the plain style puts it.
     const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
     const Paint &face = l.buttonBackground.isSet() ? l.buttonBackground : l.editBackground;
-    const QColor mark = l.buttonText.isValid() ? l.buttonText : l.editText;
     // The button sits inside the box, clear of where a focus ring runs, so that
     // the ring goes round the box's own fill alone.
+    const int clear = 3 + SkinRules::kFocusWidth;
+    const QRect button = arrow.intersected(option->rect.adjusted(clear, clear, -clear, -clear));
+    // The arrow, faded on a disabled list as its text is, on the band of the
+    // button's fill it covers (4 pixels in its middle). It is part of the
+    // cache key, so that a disabled list never shows an enabled one's picture.
+    const double band = button.height() > 0 ? 2.0 / button.height() : 0.5;
+    const QColor mark =
+        textColour(option, l.buttonText.isValid() ? l.buttonText : l.editText, face, 0.5 - band, 0.5 + band);
     const Marks marks = marksFor(option, l.editFocus, edge, fill, false);
     const QString key = QStringLiteral("combo/%1/%2/%3/%4,%5,%6,%7/")
                             .arg(marks.key())
@@ -595,11 +610,9 @@ bool SkinStyle::drawComboBox(const Look &l, const QStyleOptionComplex *option, Q
                         brushKey(brush(fill, QRect(0, 0, 1, 1))) + u'/' + brushKey(brush(face, QRect(0, 0, 1, 1)));
     drawCached(painter, option->rect, key, [&](QPainter *p, const QRect &r) {
         drawPanel(p, r, brush(fill, r), edge, l.editRadius);
-        const int clear = 3 + SkinRules::kFocusWidth;
-        const QRect button = arrow.translated(r.topLeft() - option->rect.topLeft())
-                                 .intersected(r.adjusted(clear, clear, -clear, -clear));
-        drawPanel(p, button, brush(face, button), edge, std::min(l.editRadius, 2));
-        paintArrow(p, button, textColour(option, mark, face), Qt::DownArrow);
+        const QRect place = button.translated(r.topLeft() - option->rect.topLeft());
+        drawPanel(p, place, brush(face, place), edge, std::min(l.editRadius, 2));
+        paintArrow(p, place, mark, Qt::DownArrow);
         marks.draw(p, r, l.editRadius);
     });
     return true;
@@ -632,15 +645,29 @@ bool SkinStyle::drawScrollBar(const Look &l, const QStyleOptionComplex *option, 
         paintArrow(painter, r, arrows,
                    vertical ? (back ? Qt::UpArrow : Qt::DownArrow) : (back ? Qt::LeftArrow : Qt::RightArrow));
     }
+    Paint faces = l.buttonBackground;
+    faces.stops += l.buttonPressed.stops;
+    const bool focused = option->state & State_HasFocus;
+    // A bar too narrow for a ring inside it and an arrow inside the ring (the
+    // hue bar is 9 pixels) shows its focus without covering its parts: the
+    // border becomes the ring, 3:1 from the border and what is next to it,
+    // and the thumb takes a focus colour 3:1 from its own fill.
+    const int thickness = vertical ? option->rect.width() : option->rect.height();
+    const bool narrow = thickness < 2 * (2 + SkinRules::kFocusWidth) + 7;
     const QRect slider = part(SC_ScrollBarSlider);
     if (!slider.isEmpty() && bar->maximum > bar->minimum)
-        paintPanel(painter, slider, face(SC_ScrollBarSlider), edge, 0);
-    if (option->state & State_HasFocus) {
+        paintPanel(painter, slider,
+                   focused && narrow ? Paint{{SkinRules::standOut(l.editFocus, SkinRules::colours(faces))}}
+                                     : face(SC_ScrollBarSlider),
+                   edge, 0);
+    if (focused && narrow) {
+        QList<QColor> around = SkinRules::colours(faces);
+        around << groove << edge;
+        drawRing(painter, option->rect, 0, 0, SkinRules::standOut(l.editFocus, around), 1);
+    } else if (focused) {
         // Round the whole bar one pixel inside its border; over each part in a
         // colour that stands out from that part's fill.
         QRegion buttons;
-        Paint faces = l.buttonBackground;
-        faces.stops += l.buttonPressed.stops;
         for (SubControl sub : {SC_ScrollBarSubLine, SC_ScrollBarAddLine, SC_ScrollBarSlider})
             buttons += part(sub);
         const QRegion groovePart = QRegion(option->rect) - buttons;

@@ -21,13 +21,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 
 // Resources of a static library must be registered by hand.
 static void initSheetResources()
@@ -87,8 +90,16 @@ public:
     void showPopup() override
     {
         if (m_width == ListWidth::Wide) {
-            view()->setMinimumWidth(std::max(width(), Ui::px(5200)));
-            view()->setTextElideMode(Qt::ElideRight);
+            // As wide as its longest entry, so that every model name shows whole, but
+            // never wider than the screen's work area (there the longest are cut).
+            QAbstractItemView *list = view();
+            const int frame = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            int widest = std::max(width(), Ui::px(5200));
+            widest = std::max(widest, list->sizeHintForColumn(0) + frame);
+            if (const QScreen *screen = this->screen())
+                widest = std::min(widest, screen->availableGeometry().width());
+            list->setMinimumWidth(widest);
+            list->setTextElideMode(Qt::ElideRight);
         }
         Accessibility::announceCurrentEntryOnFocus(view());
         if (m_keyWatcher) {
@@ -103,6 +114,26 @@ public:
         QComboBox::showPopup();
         if (start >= 0 && lineEdit()->text() == text)
             lineEdit()->setSelection(start, length);
+    }
+
+protected:
+    // A box too narrow for its text shows the whole text as its tooltip.
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip && lineEdit()) {
+            const QLineEdit *box = lineEdit();
+            const QString text = box->text();
+            // The line edit keeps two pixels of its own on each side of the text.
+            const int room = box->contentsRect().width() - box->textMargins().left() - box->textMargins().right() - 4;
+            if (box->fontMetrics().horizontalAdvance(text) > room) {
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text, this);
+            } else {
+                QToolTip::hideText();
+                event->ignore();
+            }
+            return true;
+        }
+        return QComboBox::event(event);
     }
 
 private:

@@ -170,6 +170,9 @@ private slots:
     void focusVisible();
     void disabledFainter();
     void partialSkinFallsBack();
+    void partialSkinsLegible_data();
+    void partialSkinsLegible();
+    void narrowScrollBarFocus();
     void openMenusHaveBorder();
     void menuBar();
     void horizontalScrollBarSkinned();
@@ -1319,6 +1322,35 @@ void TestAppearance::focusVisible()
     }
 }
 
+// The drop-down arrow of a list as the window shows it: a small picture round
+// the arrow and the same picture filled with the button face beside it.
+struct ArrowShot
+{
+    QImage arrow;
+    QImage face;
+};
+
+ArrowShot arrowOf(StateRig &rig, QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+    // The button sits clear of the border and the focus ring, the arrow in its middle.
+    const int clear = 5;
+    const QPoint centre = arrow.intersected(combo->rect().adjusted(clear, clear, -clear, -clear)).center();
+    ArrowShot shot;
+    shot.arrow = rig.shot(combo).copy(centre.x() - 6, centre.y() - 3, 13, 7);
+    // A face may be a gradient: each row of it as it shows beside the arrow.
+    shot.face = QImage(shot.arrow.size(), QImage::Format_RGB32);
+    for (int y = 0; y < shot.face.height(); ++y)
+        for (int x = 0; x < shot.face.width(); ++x)
+            shot.face.setPixel(x, y, shot.arrow.pixel(0, y));
+    return shot;
+}
+
 void TestAppearance::disabledFainter()
 {
     for (const SkinAtHue &case_ : shippedAtEveryHue()) {
@@ -1358,6 +1390,30 @@ void TestAppearance::disabledFainter()
                      qPrintable(name + QStringLiteral(": disabled text %1:1 from enabled, %2:1 on its background")
                                            .arg(apart, 0, 'f', 2)
                                            .arg(legible, 0, 'f', 2)));
+        }
+        // A list's arrow fades as its text does.
+        {
+            const ArrowShot enabled = arrowOf(rig, rig.fixed);
+            rig.fixed->setEnabled(false);
+            const ArrowShot disabled = arrowOf(rig, rig.fixed);
+            rig.fixed->setEnabled(true);
+            // The arrow is a few pixels, most of them smoothed at its edges: it is
+            // read at its most covered pixel, where it shows its own colour.
+            QPoint core;
+            double most = 0;
+            for (int y = 0; y < enabled.arrow.height(); ++y)
+                for (int x = 0; x < enabled.arrow.width(); ++x)
+                    if (const double c = contrast(at(enabled.arrow, x, y), at(enabled.face, x, y)); c > most)
+                        most = c, core = QPoint(x, y);
+            QVERIFY2(most > 1.5, qPrintable(where + QStringLiteral("no arrow")));
+            const double apart =
+                contrast(at(enabled.arrow, core.x(), core.y()), at(disabled.arrow, core.x(), core.y()));
+            const double legible = contrast(at(disabled.arrow, core.x(), core.y()), at(disabled.face, 0, core.y()));
+            const double need = enoughApart(most);
+            QVERIFY2(apart >= need && legible >= kLegible,
+                     qPrintable(where + QStringLiteral("arrow: disabled %1:1 from enabled, %2:1 on its button")
+                                            .arg(apart, 0, 'f', 2)
+                                            .arg(legible, 0, 'f', 2)));
         }
         // A menu's disabled item against its enabled one.
         QMenu menu(&rig.window);
@@ -1426,6 +1482,139 @@ void TestAppearance::partialSkinFallsBack()
         // The buttons are the skin's.
         const QImage button = rig.shot(rig.button);
         QCOMPARE(at(button, button.width() / 2, 3).name(), QStringLiteral("#202020"));
+    }
+}
+
+// Skins that set a few fills and no text colours, as a user may write them:
+// every text and arrow of the window reads at 4.5:1 or better on what the skin
+// paints under it. Prints the worst contrast of each row.
+void TestAppearance::partialSkinsLegible_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("black buttons, navy menu bar")
+        << QByteArray("[button]\nbackground = #000000\n[menu]\nbackground = #000080\n");
+    QTest::newRow("dark window and frames")
+        << QByteArray("[window]\nbackground = #202020\n[frame]\nbackground = #181818\n");
+    QTest::newRow("dark boxes") << QByteArray("[edit]\nbackground = #101010\n");
+    QTest::newRow("dark gradient buttons") << QByteArray("[button]\nbackground = gradient(#303030, #000000)\n");
+    QTest::newRow("dark grey everywhere")
+        << QByteArray("[window]\nbackground = #505050\n[frame]\nbackground = #505050\n[button]\nbackground = "
+                      "#505050\n[edit]\nbackground = #505050\n[menu]\nbackground = #505050\n");
+    QTest::newRow("light, own text kept")
+        << QByteArray("[button]\nbackground = #000000\ntext = #ffff00\n[window]\nbackground = #ffffff\n");
+}
+
+void TestAppearance::partialSkinsLegible()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    StateRig rig(writeSkin(dir, "[skin]\nname = partial\n" + content));
+    QVERIFY(rig.ready());
+    QVERIFY(rig.skin->isLoaded());
+    auto *onWindow = new SkinLabel(QStringLiteral("品牌型号"), rig.client);
+    onWindow->setGeometry(16, 236, 100, 17);
+    onWindow->show();
+    rig.other->setFocus();
+
+    QMap<QString, double> found;
+    // Text against the same control with no text.
+    auto measure = [&](const char *name, QWidget *widget, const std::function<void(const QString &)> &setText) {
+        setText(QStringLiteral("计算电脑"));
+        const QImage text = rig.shot(widget);
+        setText(QString());
+        const QImage empty = rig.shot(widget);
+        const Ink ink = Ink::of(text, empty);
+        found[QLatin1String(name)] = ink.core.isEmpty() ? 1.0 : ink.median(text, empty);
+    };
+    measure("button", rig.button, [&](const QString &t) { rig.button->setText(t); });
+    measure("box", rig.box, [&](const QString &t) { rig.box->setText(t); });
+    measure("label", rig.label, [&](const QString &t) { rig.label->setCaption(t); });
+    measure("window", onWindow, [&](const QString &t) { onWindow->setCaption(t); });
+    measure("list", rig.fixed, [&](const QString &t) { rig.fixed->setItemText(0, t); });
+    // The first menu bar item against the bar beside it.
+    QMenuBar *bar = rig.window.menuBar();
+    const QImage item = rig.shot(bar).copy(bar->actionGeometry(bar->actions().first()));
+    QImage under(item.size(), QImage::Format_RGB32);
+    under.fill(at(item, 1, 1));
+    const Ink menuInk = Ink::of(item, under);
+    found[QStringLiteral("menu bar")] = menuInk.core.isEmpty() ? 1.0 : menuInk.median(item, under);
+    const ArrowShot arrow = arrowOf(rig, rig.fixed);
+    const Ink arrowInk = Ink::of(arrow.arrow, arrow.face);
+    found[QStringLiteral("arrow")] = arrowInk.core.isEmpty() ? 1.0 : arrowInk.median(arrow.arrow, arrow.face);
+    // What cannot be shot without opening it: the menus, the open list and selections.
+    for (const TextPair &pair : textPairs(*Skin::lookFor(&rig.window)))
+        found[QLatin1String(pair.name)] = std::min(found.value(QLatin1String(pair.name), 21.0), pair.worst);
+
+    QString row;
+    QStringList failures;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        row += QStringLiteral(" %1 %2").arg(it.key()).arg(it.value(), 0, 'f', 2);
+        if (it.value() < 4.5)
+            failures.append(it.key());
+    }
+    qInfo().noquote() << QTest::currentDataTag() << ":" << row;
+    QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("below 4.5:1: ") + failures.join(QStringLiteral(", "))));
+    // A colour the skin sets is its own.
+    if (content.contains("text = #ffff00"))
+        QCOMPARE(Skin::lookFor(&rig.window)->buttonText.name(), QStringLiteral("#ffff00"));
+}
+
+// The hue bar is 9 pixels wide. Focused, its arrows are as they were, its
+// thumb keeps its whole size and shows the focus at 3:1 over all of it, and
+// its groove is covered nowhere but at its border.
+void TestAppearance::narrowScrollBarFocus()
+{
+    for (const SkinAtHue &case_ : shippedAtEveryHue()) {
+        StateRig rig(kSkinsSource + u'/' + case_.file);
+        QVERIFY(rig.ready());
+        rig.skin->SetHue(case_.hue);
+        const QString where = QStringLiteral("%1 at hue %2: ").arg(case_.file).arg(case_.hue);
+        auto *hue = new QScrollBar(Qt::Vertical, rig.frame);
+        hue->setFocusPolicy(Qt::StrongFocus);
+        hue->setRange(0, 100);
+        hue->setValue(30);
+        hue->setGeometry(364, 28, 9, 121);
+        hue->show();
+        rig.other->setFocus();
+        const QImage before = rig.shot(hue);
+        hue->setFocus();
+        QVERIFY(hue->hasFocus());
+        const QImage after = rig.shot(hue);
+
+        QStyleOptionSlider option;
+        option.initFrom(hue);
+        option.orientation = Qt::Vertical;
+        option.minimum = hue->minimum();
+        option.maximum = hue->maximum();
+        option.sliderPosition = option.sliderValue = hue->value();
+        option.singleStep = hue->singleStep();
+        option.pageStep = hue->pageStep();
+        option.subControls = QStyle::SC_All;
+        auto part = [&](QStyle::SubControl sub) {
+            return hue->style()->subControlRect(QStyle::CC_ScrollBar, &option, sub, hue);
+        };
+        const QRect inside = hue->rect().adjusted(1, 1, -1, -1);
+        const QRect thumb = part(QStyle::SC_ScrollBarSlider).intersected(inside);
+        QVERIFY2(thumb.height() > 4, qPrintable(where + QStringLiteral("no thumb")));
+        int arrowsChanged = 0, grooveChanged = 0, thumbShown = 0, thumbAll = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QPoint p(x, y);
+                const bool changed = at(before, x, y) != at(after, x, y);
+                if (part(QStyle::SC_ScrollBarSubLine).contains(p) || part(QStyle::SC_ScrollBarAddLine).contains(p))
+                    arrowsChanged += changed;
+                else if (thumb.adjusted(1, 1, -1, -1).contains(p))
+                    ++thumbAll, thumbShown += contrast(at(before, x, y), at(after, x, y)) >= 3.0;
+                else if (!thumb.contains(p))
+                    grooveChanged += changed;
+            }
+        QVERIFY2(arrowsChanged == 0 && grooveChanged == 0 && thumbShown == thumbAll && thumbAll > 0,
+                 qPrintable(where + QStringLiteral("%1 arrow and %2 groove pixels covered; thumb shows the focus "
+                                                   "at 3:1 on %3 of %4 pixels")
+                                        .arg(arrowsChanged)
+                                        .arg(grooveChanged)
+                                        .arg(thumbShown)
+                                        .arg(thumbAll)));
     }
 }
 

@@ -24,7 +24,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
 
@@ -118,6 +120,7 @@ private slots:
     void ctrlXCutsASelection_data();
     void ctrlXCutsASelection();
     void discountListOpensAsWideAsItsBox();
+    void longestEntryShownWhole();
     void accessibleNames();
     void tabOrderRowByRow();
     void typingNeverAddsAnEntry();
@@ -639,6 +642,61 @@ void TestForm1::discountListOpensAsWideAsItsBox()
             QVERIFY2(popup->width() > combo->width() + 100, qPrintable(QString::number(popup->width())));
         combo->hidePopup();
     }
+}
+
+// Every model list opens wide enough for its longest entry (within the
+// screen's work area), so no entry is cut; a box that shows its entry cut
+// keeps its size and gives the whole entry as its tooltip.
+void TestForm1::longestEntryShownWhole()
+{
+    ShownSheet sheet;
+    QVERIFY(sheet.show());
+    Form1 &w = sheet.window;
+    const QRect work = w.screen()->availableGeometry();
+    QComboBox *longestList = nullptr;
+    int longestAt = -1, longestWidth = 0;
+    for (const ComponentCategory &row : componentCategories()) {
+        auto *combo = w.findChild<QComboBox *>(row.modelListName());
+        QVERIFY(combo);
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        QTRY_VERIFY(view->window()->isVisible());
+        const QString where = row.modelListName() + u": "_s;
+        QVERIFY2(work.contains(view->window()->geometry()),
+                 qPrintable(where + u"the open list leaves the work area"_s));
+        for (int i = 0; i < combo->count(); ++i) {
+            const int need = view->sizeHintForIndex(combo->model()->index(i, 0)).width();
+            // Across: the part of the entry's row inside the open list (rows below are scrolled to).
+            const QRect entry = view->visualRect(combo->model()->index(i, 0));
+            const int shown = std::min(entry.right(), view->viewport()->width() - 1) - std::max(entry.left(), 0) + 1;
+            QVERIFY2(shown >= need || view->window()->width() == work.width(),
+                     qPrintable(where + combo->itemText(i) +
+                                QStringLiteral(" needs %1 pixels, shows %2").arg(need).arg(shown)));
+            const int text = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+            if (text > longestWidth)
+                longestWidth = text, longestList = combo, longestAt = i;
+        }
+        combo->hidePopup();
+        QTRY_VERIFY(!view->window()->isVisible());
+    }
+    QVERIFY(longestList);
+    // The longest entry is longer than its box: picked, it shows cut, and its tooltip holds it whole.
+    const QSize size = longestList->size();
+    QLineEdit *box = longestList->lineEdit();
+    auto tipFor = [&] {
+        const QPoint where = box->rect().center();
+        QHelpEvent help(QEvent::ToolTip, where, box->mapToGlobal(where));
+        QApplication::sendEvent(box, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    longestList->setCurrentIndex(0);
+    longestList->setEditText(QStringLiteral("酷睿"));
+    QCOMPARE(tipFor(), QString());
+    longestList->setCurrentIndex(longestAt);
+    QCOMPARE(longestList->size(), size);
+    QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) > box->width(), qPrintable(box->text()));
+    QCOMPARE(tipFor(), longestList->itemText(longestAt));
+    QToolTip::hideText();
 }
 
 void TestForm1::accessibleNames()
