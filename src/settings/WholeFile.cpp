@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace WholeFile {
@@ -380,10 +381,24 @@ int lock(int fd, QDeadlineTimer &deadline)
     }
 }
 
+// An empty file written in the last moment is most likely an editor's save under way: it empties
+// the file and then writes it, and may be held up in between for a while on a busy machine. A
+// change made from that read would put a file without the catalogue in place of the save.
+bool justEmptied(const struct stat &st)
+{
+    constexpr qint64 kSettleNs = 300'000'000;
+    struct timespec now = {};
+    if (st.st_size != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const qint64 age = (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1'000'000'000 +
+                       (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec));
+    return age >= 0 && age < kSettleNs;
+}
+
 // Reads the whole file into content, and in seen the state it was read in. A read that another
 // program's write crossed (fewer or more bytes than the size said, or the file changed while it was
 // read: an editor that empties a file and then writes it) is never taken: it is read again, until
-// a read sees the file standing still or the deadline passes (EAGAIN then).
+// a read sees the file standing still, and not just emptied, or the deadline passes (EAGAIN then).
 int readAll(int fd, QByteArray &content, struct stat &seen, const QDeadlineTimer &deadline)
 {
     for (;;) {
@@ -409,7 +424,7 @@ int readAll(int fd, QByteArray &content, struct stat &seen, const QDeadlineTimer
         struct stat after = {};
         if (::fstat(fd, &after) != 0)
             return errno;
-        if (got == qsizetype(seen.st_size) && sameState(after, seen)) {
+        if (got == qsizetype(seen.st_size) && sameState(after, seen) && !justEmptied(after)) {
             content.truncate(got);
             return 0;
         }

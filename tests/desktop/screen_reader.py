@@ -88,17 +88,23 @@ def tree(application):
         sys.exit(1)
 
 
-def application(name):
+def applications(name):
+    """Every application of that name: the program and the process of its web window are both
+    "Tarnivo"."""
     # A busy bus (a screen reader at work) can leave the list of applications short for a moment.
     for attempt in range(50):
         desktop = pyatspi.Registry.getDesktop(0)
-        for index in range(desktop.childCount):
-            app = desktop.getChildAtIndex(index)
-            if app is not None and app.name == name:
-                return app
+        found = [app for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount))
+                 if app is not None and app.name == name]
+        if found:
+            return found
         time.sleep(0.1)
     print("no application %r on the accessibility bus" % name, file=sys.stderr)
     sys.exit(1)
+
+
+def windows_of(name):
+    return [app.getChildAtIndex(i) for app in applications(name) for i in reversed(range(app.childCount))]
 
 
 def control(name):
@@ -107,9 +113,8 @@ def control(name):
     def showing(node):
         return node.getState().contains(pyatspi.STATE_SHOWING)
 
-    app = application("Tarnivo")
     found = []
-    stack = [app.getChildAtIndex(i) for i in reversed(range(app.childCount))]
+    stack = windows_of("Tarnivo")
     while stack:
         node = stack.pop()
         if node is None or not showing(node):
@@ -141,8 +146,7 @@ def where(name):
 
 
 def showing_objects():
-    app = application("Tarnivo")
-    stack = [app.getChildAtIndex(i) for i in reversed(range(app.childCount))]
+    stack = windows_of("Tarnivo")
     while stack:
         node = stack.pop()
         if node is None or not node.getState().contains(pyatspi.STATE_SHOWING):

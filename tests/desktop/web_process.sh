@@ -86,20 +86,21 @@ step "a page's endless message boxes block only the web window"
 go_to /alertloop
 box=$(wait_window '127\.0\.0\.1:[0-9]+ ' 30) || fail "the page's first message box did not show"
 main_window_responds "while the page's message box was up"
-# The next box offers to stop the page's boxes; one choice (the check box, then OK) ends the loop. A
-# key sent while the window manager is still handing the box the focus can go astray: then the box
-# after it gets the same choice (the page has 200 of them; three boxes is plenty). Boxes are found by
-# title alone: the next box may come in the X window the last one had.
+# The next box offers to stop the page's boxes; one choice (Alt+N ticks the check box, Enter right
+# after it closes the box) ends the loop. A key sent while the box is still taking the focus can go
+# astray: then the box after it gets the same choice. The page has 200 boxes; ten tries are plenty,
+# and a box that never gets the focus gets no keys. Boxes are found by title alone: the next box may
+# come in the X window the last one had.
 stop_offered=0
 until served /alertloop-ended; do
-    ((stop_offered < 3)) || fail "the page's message boxes did not stop; the server was asked for: $(tail -n +2 "$work/server.out" | tr "\n" " ")"
-    box=$(wait_window '127\.0\.0\.1:[0-9]+ ' 30) || { served /alertloop-ended && break; fail "the page's next message box did not show"; }
-    xdotool windowactivate --sync "$box"
-    wait_for 5 test "$(xdotool getwindowfocus 2>/dev/null)" = "$box" || true
-    xdotool key --clearmodifiers alt+n
-    xdotool windowactivate --sync "$box" key --clearmodifiers Return
+    ((stop_offered < 10)) || fail "the page's message boxes did not stop; the server was asked for: $(tail -n +2 "$work/server.out" | tr "\n" " ")"
     stop_offered=$((stop_offered + 1))
-    wait_for 10 served /alertloop-ended || true
+    box=$(wait_window '127\.0\.0\.1:[0-9]+ ' 30) || { served /alertloop-ended && break; fail "the page's next message box did not show"; }
+    xdotool windowactivate --sync "$box" 2>/dev/null || continue
+    wait_for 5 test "$(xdotool getwindowfocus 2>/dev/null)" = "$box" || continue
+    xdotool key --clearmodifiers alt+n
+    xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null || continue
+    wait_for 5 served /alertloop-ended && break
 done
 [ -z "$(xdotool search --onlyvisible --name '127\.0\.0\.1:[0-9]+ ' 2>/dev/null)" ] ||
     fail "a message box is still shown after the loop ended"

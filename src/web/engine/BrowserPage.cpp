@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -39,6 +40,25 @@ const QString kCancel = QStringLiteral("取消");
 // With an access key, so that a loop of boxes is ended from the keyboard as easily as with the mouse.
 const QString kStopBoxes = QStringLiteral("禁止此网页再显示对话框(&N)");
 const QString kStopBoxesName = QStringLiteral("禁止此网页再显示对话框");
+
+// The offer to stop a page's boxes. Its access key ticks it at once: a button's access key
+// otherwise clicks it a tenth of a second later, and an Enter typed right after Alt+N closed the
+// box first, with the choice lost.
+class StopOffer : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut || !isEnabled())
+            return QCheckBox::event(event);
+        setFocus(Qt::ShortcutFocusReason);
+        click();
+        return true;
+    }
+};
 
 const QString kEndedTitle = QStringLiteral("网页已停止运行");
 const QString kEndedText = QStringLiteral("显示此网页的进程已意外结束，网页无法继续显示。");
@@ -194,7 +214,7 @@ QCheckBox *BrowserPage::stopOffer(QWidget *dialog) const
 {
     if (m_boxesShown < 2)
         return nullptr;
-    auto *offer = new QCheckBox(kStopBoxes, dialog);
+    auto *offer = new StopOffer(kStopBoxes, dialog);
     offer->setObjectName(QStringLiteral("stopBoxes"));
     offer->setAccessibleName(kStopBoxesName);
     return offer;
