@@ -23,7 +23,12 @@ constexpr char kNotificationProperty[] = "tarnivoNotification";
 // A drop-down list read by its field name (its accessible name), and then by its value: the text
 // it shows. The text of an editable list is read through its text box's own interface. A list
 // without a name of its own is read by its text, as Qt reads it.
-class FieldComboBox : public QAccessibleWidget, public QAccessibleTextInterface
+class FieldComboBox : public QAccessibleWidget,
+                      public QAccessibleTextInterface
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    ,
+                      public QAccessibleAttributesInterface
+#endif
 {
 public:
     explicit FieldComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
@@ -32,8 +37,25 @@ public:
     {
         if (type == QAccessible::TextInterface)
             return comboBox()->lineEdit() ? static_cast<QAccessibleTextInterface *>(this) : nullptr;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (type == QAccessible::AttributesInterface)
+            return static_cast<QAccessibleAttributesInterface *>(this);
+#endif
         return QAccessibleWidget::interface_cast(type);
     }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // The value as the text the list shows, typed or picked: Orca 48 reads a list by this
+    // object attribute before anything else, and else by the entry its open list stands on, which
+    // is not what was typed. Qt before 6.8 has no way to give object attributes.
+    QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
+    QVariant attributeValue(QAccessible::Attribute key) const override
+    {
+        if (key != QAccessible::Attribute::Custom)
+            return QVariant();
+        return QVariant::fromValue(QHash<QString, QString>{{QStringLiteral("valuetext"), comboBox()->currentText()}});
+    }
+#endif
 
     QString text(QAccessible::Text t) const override
     {
@@ -51,6 +73,17 @@ public:
         default:
             return QAccessibleWidget::text(t);
         }
+    }
+
+    // Editable, as Qt's own interface says of a list with a text box: Orca 48 reads a list that is
+    // not by the entry its open list stands on, not by the text typed in its box.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = comboBox()->lineEdit() != nullptr;
+        state.expandable = true;
+        state.expanded = comboBox()->view()->isVisible();
+        return state;
     }
 
     // The open list first, then the text box, as Qt's own interface orders them.
