@@ -119,7 +119,8 @@ int main(int argc, char *argv[])
     const QString page = server.url(QStringLiteral("/a")).toString();
     // The staged folder holds sys.ini and Skins/, as the program's own folder does; every fixed address
     // (six sites and the home page) is the page.
-    QStringList webWindow{QStringLiteral("--web-window"), QStringLiteral(TARNIVO_DIST_DIR), QStringLiteral("--addresses")};
+    QStringList webWindow{QStringLiteral("--web-window"), QStringLiteral(TARNIVO_DIST_DIR),
+                          QStringLiteral("--addresses")};
     for (int k = 0; k < 7; ++k)
         webWindow << page;
     webWindow << QStringLiteral("--report-loaded");

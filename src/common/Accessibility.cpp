@@ -23,12 +23,16 @@ constexpr char kNotificationProperty[] = "tarnivoNotification";
 // A drop-down list read by its field name (its accessible name), and then by its value: the text
 // it shows. The text of an editable list is read through its text box's own interface. A list
 // without a name of its own is read by its text, as Qt reads it.
-class FieldComboBox : public QAccessibleWidget,
-                      public QAccessibleTextInterface
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    ,
-                      public QAccessibleAttributesInterface
+using ObjectAttributes = QAccessibleAttributesInterface;
+#else
+// Qt before 6.8 has no way to give object attributes.
+struct ObjectAttributes
+{
+};
 #endif
+
+class FieldComboBox : public QAccessibleWidget, public QAccessibleTextInterface, public ObjectAttributes
 {
 public:
     explicit FieldComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
@@ -47,13 +51,16 @@ public:
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // The value as the text the list shows, typed or picked: Orca 48 reads a list by this
     // object attribute before anything else, and else by the entry its open list stands on, which
-    // is not what was typed. Qt before 6.8 has no way to give object attributes.
-    QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
+    // is not what was typed.
+    QList<QAccessible::Attribute> attributeKeys() const override
+    {
+        return {QAccessible::Attribute::Custom};
+    }
     QVariant attributeValue(QAccessible::Attribute key) const override
     {
         if (key != QAccessible::Attribute::Custom)
             return QVariant();
-        return QVariant::fromValue(QHash<QString, QString>{{QStringLiteral("valuetext"), comboBox()->currentText()}});
+        return QVariant::fromValue(QHash<QString, QString>{{ QStringLiteral("valuetext"), comboBox()->currentText() }});
     }
 #endif
 
@@ -87,7 +94,10 @@ public:
     }
 
     // The open list first, then the text box, as Qt's own interface orders them.
-    int childCount() const override { return comboBox()->lineEdit() ? 2 : 1; }
+    int childCount() const override
+    {
+        return comboBox()->lineEdit() ? 2 : 1;
+    }
     QAccessibleInterface *child(int index) const override
     {
         if (index == 0)
@@ -114,7 +124,10 @@ public:
         return nullptr;
     }
 
-    QStringList actionNames() const override { return {showMenuAction(), setFocusAction()}; }
+    QStringList actionNames() const override
+    {
+        return {showMenuAction(), setFocusAction()};
+    }
     void doAction(const QString &action) override
     {
         if (action != showMenuAction()) {
@@ -126,17 +139,44 @@ public:
         else
             comboBox()->showPopup();
     }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    QStringList keyBindingsForAction(const QString &) const override
+    {
+        return {};
+    }
 
     // The text, read from the text box.
-    void selection(int index, int *start, int *end) const override { edit()->selection(index, start, end); }
-    int selectionCount() const override { return edit()->selectionCount(); }
-    void addSelection(int start, int end) override { edit()->addSelection(start, end); }
-    void removeSelection(int index) override { edit()->removeSelection(index); }
-    void setSelection(int index, int start, int end) override { edit()->setSelection(index, start, end); }
-    int cursorPosition() const override { return edit()->cursorPosition(); }
-    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
-    QString text(int start, int end) const override { return edit()->text(start, end); }
+    void selection(int index, int *start, int *end) const override
+    {
+        edit()->selection(index, start, end);
+    }
+    int selectionCount() const override
+    {
+        return edit()->selectionCount();
+    }
+    void addSelection(int start, int end) override
+    {
+        edit()->addSelection(start, end);
+    }
+    void removeSelection(int index) override
+    {
+        edit()->removeSelection(index);
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        edit()->setSelection(index, start, end);
+    }
+    int cursorPosition() const override
+    {
+        return edit()->cursorPosition();
+    }
+    void setCursorPosition(int position) override
+    {
+        edit()->setCursorPosition(position);
+    }
+    QString text(int start, int end) const override
+    {
+        return edit()->text(start, end);
+    }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
     {
         return edit()->textBeforeOffset(offset, boundary, start, end);
@@ -149,17 +189,32 @@ public:
     {
         return edit()->textAtOffset(offset, boundary, start, end);
     }
-    int characterCount() const override { return edit()->characterCount(); }
-    QRect characterRect(int offset) const override { return edit()->characterRect(offset); }
-    int offsetAtPoint(const QPoint &point) const override { return edit()->offsetAtPoint(point); }
-    void scrollToSubstring(int start, int end) override { edit()->scrollToSubstring(start, end); }
+    int characterCount() const override
+    {
+        return edit()->characterCount();
+    }
+    QRect characterRect(int offset) const override
+    {
+        return edit()->characterRect(offset);
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return edit()->offsetAtPoint(point);
+    }
+    void scrollToSubstring(int start, int end) override
+    {
+        edit()->scrollToSubstring(start, end);
+    }
     QString attributes(int offset, int *start, int *end) const override
     {
         return edit()->attributes(offset, start, end);
     }
 
 private:
-    QComboBox *comboBox() const { return static_cast<QComboBox *>(object()); }
+    QComboBox *comboBox() const
+    {
+        return static_cast<QComboBox *>(object());
+    }
     QAccessibleTextInterface *edit() const
     {
         return QAccessible::queryAccessibleInterface(comboBox()->lineEdit())->textInterface();

@@ -19,11 +19,11 @@ inline const QString kDiscountStart = QStringLiteral("10");
 // only live state; this is taken when a command starts.
 struct ConfigurationSheet
 {
-    std::array<QString, kCategoryCount> models; // Combo2 .. Combo27, in row order
-    std::array<QString, kCategoryCount> prices; // Text2 .. Text27, in row order
-    QString quantity = SheetTexts::kQuantityStart; // Text1
-    QString discount = SheetTexts::kDiscountStart; // Combo1
-    QString total;                              // Text28
+    std::array<QString, kCategoryCount> models;              // Combo2 .. Combo27, in row order
+    std::array<QString, kCategoryCount> prices;              // Text2 .. Text27, in row order
+    QString quantity = SheetTexts::kQuantityStart;           // Text1
+    QString discount = SheetTexts::kDiscountStart;           // Combo1
+    QString total;                                           // Text28
     QString classAdvice = SheetTexts::kClassAdviceStart;     // Label31
     QString balanceAdvice = SheetTexts::kBalanceAdviceStart; // Label35
 

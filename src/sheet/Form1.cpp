@@ -11,10 +11,10 @@
 #include "export/TextExport.h"
 #include "export/TextImport.h"
 #include "export/WordExport.h"
-#include "web/WebProcess.h"
 #include "sheet/CutKey.h"
 #include "sheet/SheetDrop.h"
 #include "sheet/SheetRecovery.h"
+#include "web/WebProcess.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -622,7 +622,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ShortcutOverride && shortcutAction(static_cast<QKeyEvent *>(event))) {
         if (CutKey::boxToCut(watched, static_cast<QKeyEvent *>(event)))
             return QMainWindow::eventFilter(watched, event); // the box takes Ctrl+X and cuts
-        event->ignore(); // not taken by the text box: the menu's shortcut fires
+        event->ignore();                                     // not taken by the text box: the menu's shortcut fires
         return true;
     }
     // An open list takes the keys for itself, and the window's shortcuts do not reach past it: a

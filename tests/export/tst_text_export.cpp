@@ -329,8 +329,7 @@ void TextExportTest::fault_data()
 
     QTest::newRow("folder of that name in the way")
         << int(FolderInTheWay) << int(CommandError::PathFileAccessError) << u"路径/文件访问错误"_s;
-    QTest::newRow("program folder missing")
-        << int(MissingFolder) << int(CommandError::PathNotFound) << u"路径未找到"_s;
+    QTest::newRow("program folder missing") << int(MissingFolder) << int(CommandError::PathNotFound) << u"路径未找到"_s;
     // Opening a read-only file for output fails, also for root, who could write it.
     QTest::newRow("read-only list") << int(ReadOnlyFile) << int(CommandError::PathFileAccessError)
                                     << u"路径/文件访问错误"_s;

@@ -66,11 +66,11 @@ void TextExportWindowTest::failureIsReportedThenNextExportWorks()
     QCOMPARE(answerer.last().title, u"Export"_s);
     QCOMPARE(answerer.last().text, u"文档已建立："_s + path);
     QCOMPARE(folder.readBytes(u"电脑配置单.txt"_s), QByteArray("\xA3\xC3\xA3\xD0\xA3\xD5          \xA3\xA4"
-                                                                "850      AMD \xCB\xD9\xC1\xFA\r\n"
-                                                                "\xCA\xFD\xC1\xBF: 1\xCC\xD7\r\n"
-                                                                "\xD5\xDB\xBF\xDB: 10\xD5\xDB\r\n"
-                                                                "\xD7\xDC\xBC\xDB: \xA3\xA4"
-                                                                "850\r\n"));
+                                                               "850      AMD \xCB\xD9\xC1\xFA\r\n"
+                                                               "\xCA\xFD\xC1\xBF: 1\xCC\xD7\r\n"
+                                                               "\xD5\xDB\xBF\xDB: 10\xD5\xDB\r\n"
+                                                               "\xD7\xDC\xBC\xDB: \xA3\xA4"
+                                                               "850\r\n"));
 }
 
 namespace {

@@ -240,8 +240,8 @@ void TestForm1::firstRunNoEndsWithoutFile()
     xFolder.writeBytes(u"authority"_s, authority);
     QProcess xvfb;
     const auto stopXvfb = qScopeGuard([&] { stop(xvfb); });
-    xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-auth"_s, xFolder.filePath(u"authority"_s), u"-screen"_s,
-                            u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
+    xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-auth"_s, xFolder.filePath(u"authority"_s), u"-screen"_s, u"0"_s,
+                           u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
     QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 15000);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_s, u":"_s + QString::fromLatin1(xvfb.readLine()).trimmed());

@@ -11,10 +11,10 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -936,8 +936,9 @@ void TestWeb::download()
         QCOMPARE(text->text(), QStringLiteral("正在下载：%1").arg(name));
         // A screen reader hears the row and what its button does to which download.
         QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name), text->text());
-        QCOMPARE(QAccessible::queryAccessibleInterface(buttons->button(QDialogButtonBox::Cancel))->text(QAccessible::Name),
-                 QStringLiteral("取消下载：%1").arg(name));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(buttons->button(QDialogButtonBox::Cancel))->text(QAccessible::Name),
+            QStringLiteral("取消下载：%1").arg(name));
         QVERIFY(!QFileInfo::exists(finalPath));
         QVERIFY(!filesIn(target.path()).isEmpty());
         buttons->button(QDialogButtonBox::Cancel)->click();
@@ -1152,7 +1153,8 @@ void TestWeb::hostileDownloadName_data()
     // A file dialog would read these as home folders and go there.
     QTest::newRow("home folder") << named(QStringLiteral("~")) << "_";
     QTest::newRow("a user's home folder") << named(QStringLiteral("~root")) << "_root";
-    QTest::newRow("no name anywhere") << "/dl/" << "下载文件";
+    QTest::newRow("no name anywhere") << "/dl/"
+                                      << "下载文件";
 }
 
 void TestWeb::hostileDownloadName()

@@ -95,9 +95,12 @@ void TestWebInput::plainFileName_data()
     QTest::newRow("right-to-left override") << QStringLiteral("photo\u202Egpj.exe") << "photogpj.exe";
     QTest::newRow("leading colon, read by Qt as a resource") << ":x.txt" << "_x.txt";
     QTest::newRow("colon inside") << "a:b.txt" << "a:b.txt";
-    QTest::newRow("home folder") << "~" << "_";
-    QTest::newRow("a user's home folder") << "~root" << "_root";
-    QTest::newRow("tilde inside") << "a~b.txt" << "a~b.txt";
+    QTest::newRow("home folder") << "~"
+                                 << "_";
+    QTest::newRow("a user's home folder") << "~root"
+                                          << "_root";
+    QTest::newRow("tilde inside") << "a~b.txt"
+                                  << "a~b.txt";
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x.txt" << "x.txt";
     QTest::newRow("emoji kept") << QStringLiteral("\U0001F600.png") << QStringLiteral("\U0001F600.png");
     QTest::newRow("long name keeps its extension") << QString(300, u'a') + ".csv" << QString(196, u'a') + ".csv";

@@ -37,13 +37,13 @@ std::unique_ptr<WordApplication> create(const QString &moduleFolder, const Offic
     // A module, once loaded, stays loaded: the office bridge keeps threads of its
     // own in there. The handles live as long as the program.
     static auto *loaded = new QHash<QString, TarnivoOfficeCreate>;
-    // Those threads write to the office's pipe. A write to an office that has ended would raise
-    // SIGPIPE, whose default ends the whole program and the user's sheet with it; ignored, the
-    // write fails instead, and the bridge reports the office as gone.
-    std::signal(SIGPIPE, SIG_IGN);
     const QString path = ProgramFolder::filePath(moduleFolder, kFileName);
     TarnivoOfficeCreate create = loaded->value(path);
     if (!create) {
+        // The bridge's threads write to the office's pipe. A write to an office that has ended
+        // would raise SIGPIPE, whose default ends the whole program and the user's sheet with it;
+        // ignored, the write fails instead, and the bridge reports the office as gone.
+        std::signal(SIGPIPE, SIG_IGN);
         QLibrary library(path);
         library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         create = reinterpret_cast<TarnivoOfficeCreate>(library.resolve(kOfficeCreateSymbol));

@@ -139,7 +139,8 @@ BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
 
     // Denied the moment they are asked, for good: this window is for looking up prices.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    connect(this, &QWebEnginePage::permissionRequested, this, [](QWebEnginePermission permission) { permission.deny(); });
+    connect(this, &QWebEnginePage::permissionRequested, this,
+            [](QWebEnginePermission permission) { permission.deny(); });
 #else
     // Qt before 6.8 has only the per-feature call, which 6.8 deprecates.
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
