@@ -189,14 +189,10 @@ QImage sheet(const QString &skinPath, int hue)
         {"button", button},
         {"text box", textBox},
         {"drop-down", dropDown},
-        {"check box",
-         [](QWidget *w, QPainter *p, QStyle::State f, State) {
-             toggle(w, p, f, QStyle::CE_CheckBox, QStringLiteral("选项"));
-         }},
-        {"radio",
-         [](QWidget *w, QPainter *p, QStyle::State f, State) {
-             toggle(w, p, f, QStyle::CE_RadioButton, QStringLiteral("单选"));
-         }},
+        {"check box", [](QWidget *w, QPainter *p, QStyle::State f,
+                         State) { toggle(w, p, f, QStyle::CE_CheckBox, QStringLiteral("选项")); }},
+        {"radio", [](QWidget *w, QPainter *p, QStyle::State f,
+                     State) { toggle(w, p, f, QStyle::CE_RadioButton, QStringLiteral("单选")); }},
         {"scroll bar",
          [](QWidget *w, QPainter *p, QStyle::State f, State s) { scrollBar(w, p, f, s, Qt::Horizontal); }},
         {"vertical", [](QWidget *w, QPainter *p, QStyle::State f, State s) { scrollBar(w, p, f, s, Qt::Vertical); },

@@ -34,8 +34,9 @@ int main(int argc, char *argv[])
     QTimer::singleShot(500, [&] { window.findChild<QComboBox *>(QStringLiteral("Combo7"))->showPopup(); });
     QTimer::singleShot(1200, [&] {
         const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("main.png");
-        QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, window.frameGeometry().width() + 16,
-                                                     window.frameGeometry().height() + 16).save(out);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, 0, 0, window.frameGeometry().width() + 16, window.frameGeometry().height() + 16)
+            .save(out);
         app.quit();
     });
     return app.exec();

@@ -116,24 +116,22 @@ void checkPalette(const QPalette &palette, const char *what)
 
 QList<QColor> coloursOf(const SkinFile::Look &l)
 {
-    QList<QColor> colours = {l.windowText,    l.frameBorder,    l.frameTitle,        l.labelText,
-                             l.buttonText,    l.buttonBorder,   l.editText,          l.editBorder,
-                             l.editFocus,     l.editSelection,  l.editSelectionText, l.listBackground,
-                             l.listText,      l.listSelection,  l.listSelectionText, l.menuText,
-                             l.menuSelection, l.menuSelectionText, l.menuPopup,      l.menuPopupText,
-                             l.menuBorder};
-    for (const SkinFile::Paint *p : {&l.windowBackground, &l.frameBackground, &l.frameTitleBackground,
-                                     &l.labelBackground, &l.buttonBackground, &l.buttonHover,
-                                     &l.buttonPressed, &l.editBackground, &l.menuBackground})
+    QList<QColor> colours = {
+        l.windowText, l.frameBorder,   l.frameTitle,        l.labelText,     l.buttonText,        l.buttonBorder,
+        l.editText,   l.editBorder,    l.editFocus,         l.editSelection, l.editSelectionText, l.listBackground,
+        l.listText,   l.listSelection, l.listSelectionText, l.menuText,      l.menuSelection,     l.menuSelectionText,
+        l.menuPopup,  l.menuPopupText, l.menuBorder};
+    for (const SkinFile::Paint *p :
+         {&l.windowBackground, &l.frameBackground, &l.frameTitleBackground, &l.labelBackground, &l.buttonBackground,
+          &l.buttonHover, &l.buttonPressed, &l.editBackground, &l.menuBackground})
         colours += p->stops;
     return colours;
 }
 
 QList<const SkinFile::Paint *> paintsOf(const SkinFile::Look &l)
 {
-    return {&l.windowBackground, &l.frameBackground, &l.frameTitleBackground, &l.labelBackground,
-            &l.buttonBackground, &l.buttonHover,     &l.buttonPressed,        &l.editBackground,
-            &l.menuBackground};
+    return {&l.windowBackground, &l.frameBackground, &l.frameTitleBackground, &l.labelBackground, &l.buttonBackground,
+            &l.buttonHover,      &l.buttonPressed,   &l.editBackground,       &l.menuBackground};
 }
 
 // Turning by a hue: the same colours set, each as light as before, greys unmoved.
@@ -171,8 +169,10 @@ void checkShown(const SkinFile::Look &l)
     {
         QColor text;
         const SkinFile::Paint &under;
-    } pairs[] = {{l.buttonText, l.buttonBackground}, {l.editText, l.editBackground},
-                 {l.windowText, l.windowBackground}, {l.menuText, l.menuBackground},
+    } pairs[] = {{l.buttonText, l.buttonBackground},
+                 {l.editText, l.editBackground},
+                 {l.windowText, l.windowBackground},
+                 {l.menuText, l.menuBackground},
                  {l.labelText, l.frameBackground}};
     for (const auto &pair : pairs) {
         const QList<QColor> backgrounds = SkinRules::colours(pair.under);
@@ -224,7 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result.look) {
         const SkinFile::Look turned = SkinFile::rotated(*result.look, hue);
         checkTurned(*result.look, turned);
-        if (SkinFile::rotated(*result.look, 0) != *result.look || SkinFile::rotated(*result.look, 360) != *result.look ||
+        if (SkinFile::rotated(*result.look, 0) != *result.look ||
+            SkinFile::rotated(*result.look, 360) != *result.look ||
             SkinFile::rotated(*result.look, -720) != *result.look)
             fail("a whole turn changed the skin");
         checkPalette(SkinFile::palette(turned, QPalette()), "the window palette holds an invalid colour");
@@ -239,7 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Stage &s = stage();
     {
         QFile file(s.skinPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), bytes.size()) != bytes.size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes.data(), bytes.size()) != bytes.size())
             fail("cannot write the skin file");
     }
     s.skin->SetHue(0);

@@ -85,8 +85,8 @@ QString decodeIn(const QByteArray &bytes, Encoding e)
 
 struct Line
 {
-    QByteArray text;  // the line's bytes, line break excluded
-    QByteArray ends;  // its line break: CR LF, LF, CR, or nothing for a last line without one
+    QByteArray text; // the line's bytes, line break excluded
+    QByteArray ends; // its line break: CR LF, LF, CR, or nothing for a last line without one
 };
 
 // The lines of a file's text (after its mark), split where its encoding has a CR or LF.
@@ -159,16 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 3 + sectionLen + keyLen + valueLen)
         return 0;
     const char *p = reinterpret_cast<const char *>(data) + 3;
-    QString section = sectionLen == 0 ? QStringLiteral("Message to Display")
-                                      : asGbk(QString::fromUtf8(p, qsizetype(sectionLen)));
+    QString section =
+        sectionLen == 0 ? QStringLiteral("Message to Display") : asGbk(QString::fromUtf8(p, qsizetype(sectionLen)));
     const QString key = asGbk(QString::fromUtf8(p + sectionLen, qsizetype(keyLen)));
     const QString value = asGbk(QString::fromUtf8(p + sectionLen + keyLen, qsizetype(valueLen)));
     const QByteArray file(p + sectionLen + keyLen + valueLen, qsizetype(size - 3 - sectionLen - keyLen - valueLen));
 
     // Only what the program writes: the writer refuses the rest, and the reader trims blanks.
-    auto breaksLines = [](const QString &s) {
-        return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
-    };
+    auto breaksLines = [](const QString &s) { return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0)); };
     if (section.isEmpty() || breaksLines(section) || section.contains(u']') || trimmedOfBlanks(section) != section ||
         key.isEmpty() || breaksLines(key) || key.contains(u'=') || key.startsWith(u'[') || key.startsWith(u';') ||
         trimmedOfBlanks(key) != key || breaksLines(value) || trimmedOfBlanks(value) != value)

@@ -178,8 +178,7 @@ void paintPanel(QPainter *painter, const QRect &rect, const Paint &fill, const Q
 }
 
 // The marks of a focused panel (and of a default button) over the given fill and border.
-Marks marksFor(const QStyleOption *option, const QColor &wish, const QColor &border, const Paint &fill,
-               bool isDefault)
+Marks marksFor(const QStyleOption *option, const QColor &wish, const QColor &border, const Paint &fill, bool isDefault)
 {
     Marks marks;
     if (!isDefault && !(option->state & QStyle::State_HasFocus))
@@ -304,7 +303,8 @@ QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
 {
     // Menu bar items with room round their text, as the program's menus always had.
     if (type == CT_MenuBarItem && lookFor(widget))
-        return QSize(size.width() + kMenuBarItemPadding, QProxyStyle::sizeFromContents(type, option, size, widget).height());
+        return QSize(size.width() + kMenuBarItemPadding,
+                     QProxyStyle::sizeFromContents(type, option, size, widget).height());
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
@@ -396,7 +396,8 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         if (editShaped(l) && frame && frame->lineWidth > 0) {
             const Paint fill = l.editBackground.isSet() ? l.editBackground : Paint{{option->palette.base().color()}};
             const QColor edge = editEdge(l);
-            paintPanel(painter, option->rect, fill, edge, l.editRadius, marksFor(option, l.editFocus, edge, fill, false));
+            paintPanel(painter, option->rect, fill, edge, l.editRadius,
+                       marksFor(option, l.editFocus, edge, fill, false));
             return;
         }
         break;
@@ -408,8 +409,8 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
             const QPalette::ColorGroup group = !(option->state & State_Enabled) ? QPalette::Disabled
                                                : (option->state & State_Active) ? QPalette::Active
                                                                                 : QPalette::Inactive;
-            const QColor fill = option->palette.color(
-                group, (option->state & State_Selected) ? QPalette::Highlight : QPalette::Base);
+            const QColor fill =
+                option->palette.color(group, (option->state & State_Selected) ? QPalette::Highlight : QPalette::Base);
             drawRing(painter, option->rect, 0, 0, SkinRules::standOut(l.editFocus, {fill}));
         }
         return;
@@ -467,7 +468,8 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
             const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
             const int width = frame ? std::max(1, frame->lineWidth) : 1;
             painter->save();
-            painter->setClipRegion(QRegion(option->rect) - QRegion(option->rect.adjusted(width, width, -width, -width)));
+            painter->setClipRegion(QRegion(option->rect) -
+                                   QRegion(option->rect.adjusted(width, width, -width, -width)));
             painter->fillRect(option->rect, l.listBackground);
             painter->restore();
             drawOutline(painter, option->rect, l.menuBorder, 0);

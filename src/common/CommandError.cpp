@@ -1,8 +1,7 @@
 #include "common/CommandError.h"
 
 CommandError::CommandError(int number, QString description, QString source, QString detail)
-    : m_number(number), m_description(std::move(description)), m_source(std::move(source)),
-      m_detail(std::move(detail))
+    : m_number(number), m_description(std::move(description)), m_source(std::move(source)), m_detail(std::move(detail))
 {
     m_what = QStringLiteral("%1 - %2").arg(m_number).arg(m_description).toUtf8();
 }

@@ -51,8 +51,7 @@ bool ModIni::WriteProfileString(const QString &section, const QString &key, cons
                                  GbkText::encode(value));
 }
 
-QString ModIni::IniAccess(const QString &mode, const QString &section, const QString &key,
-                          const QVariant &value) const
+QString ModIni::IniAccess(const QString &mode, const QString &section, const QString &key, const QVariant &value) const
 {
     try {
         return access(mode, section, key, value);
@@ -92,8 +91,8 @@ QString ModIni::access(const QString &mode, const QString &section, const QStrin
     }
 
     if (word == u"GET") {
-        const QByteArray buffer = PrivateProfile::read(path, GbkText::encode(section), GbkText::encode(key),
-                                                       kReadDefault, kReadBufferSize);
+        const QByteArray buffer =
+            PrivateProfile::read(path, GbkText::encode(section), GbkText::encode(key), kReadDefault, kReadBufferSize);
         if (buffer.startsWith(kReadDefault))
             return QString();
         return GbkText::decode(buffer);

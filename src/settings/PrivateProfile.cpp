@@ -120,7 +120,8 @@ Line lineAt(QByteArrayView content, qsizetype pos)
     line.end = lineEndFrom(content, pos);
     line.next = line.end;
     if (line.next < content.size())
-        line.next += (content[line.next] == '\r' && line.next + 1 < content.size() && content[line.next + 1] == '\n') ? 2 : 1;
+        line.next +=
+            (content[line.next] == '\r' && line.next + 1 < content.size() && content[line.next + 1] == '\n') ? 2 : 1;
     return line;
 }
 
@@ -308,7 +309,9 @@ int openRegular(const QString &path, qsizetype &size)
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return -1;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
@@ -616,10 +619,9 @@ QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArr
     const Encoding encoding = FileEncoding::of(content);
     if (encoding == Encoding::Cp936)
         return withValueInText(content, section, key, value, true);
-    const QByteArray text = withValueInText(FileEncoding::body(content, encoding),
-                                            FileEncoding::fromCp936(section, encoding),
-                                            FileEncoding::fromCp936(key, encoding),
-                                            FileEncoding::fromCp936(value, encoding), false);
+    const QByteArray text =
+        withValueInText(FileEncoding::body(content, encoding), FileEncoding::fromCp936(section, encoding),
+                        FileEncoding::fromCp936(key, encoding), FileEncoding::fromCp936(value, encoding), false);
     return FileEncoding::file(text, encoding, content);
 }
 
@@ -649,8 +651,8 @@ QByteArray blanksFor(qsizetype size, FileEncoding::Encoding encoding)
 //   the end, or, with its header, where there is no such section yet): its
 //   first character last, so that until then it is no key. An old line is then
 //   made a comment with one character, then blanked.
-QList<WholeFile::Contents::Patch> inPlaceWrites(const QByteArray &content, QByteArrayView section,
-                                                QByteArrayView key, QByteArrayView value)
+QList<WholeFile::Contents::Patch> inPlaceWrites(const QByteArray &content, QByteArrayView section, QByteArrayView key,
+                                                QByteArrayView value)
 {
     using FileEncoding::Encoding;
     const Encoding encoding = FileEncoding::of(content);

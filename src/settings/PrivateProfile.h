@@ -77,14 +77,13 @@ bool write(const QString &path, QByteArrayView section, QByteArrayView key, QByt
 
 // The same, but applied to the bytes of a file in memory (in any of its encodings): the
 // rewriting step of write().
-QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArrayView key,
-                     QByteArrayView value);
+QByteArray withValue(const QByteArray &content, QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
 // The writes that write() makes, in this order, when the file (bytes content)
 // must be written in place: each leaves a file that reads as either the old or
 // the new content, also when it is cut short. None where no such writes exist.
-QList<WholeFile::Contents::Patch> inPlaceWrites(const QByteArray &content, QByteArrayView section,
-                                                QByteArrayView key, QByteArrayView value);
+QList<WholeFile::Contents::Patch> inPlaceWrites(const QByteArray &content, QByteArrayView section, QByteArrayView key,
+                                                QByteArrayView value);
 
 // The value as read() finds it in a file's bytes already in memory (in any of its encodings),
 // in code page 936, not cut, NUL and all; or nothing.

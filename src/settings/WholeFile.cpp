@@ -573,7 +573,11 @@ int update(const QString &path, const Change &change)
 int write(const QString &path, QByteArrayView bytes)
 {
     return updateTarget(
-        targetOf(path), [&](const QByteArray *) { return Contents{bytes.toByteArray(), {}}; }, false);
+        targetOf(path),
+        [&](const QByteArray *) {
+            return Contents{bytes.toByteArray(), {}};
+        },
+        false);
 }
 
 CommandError writeError(int error, const QString &path)

@@ -21,8 +21,7 @@ QString rowName(int position)
 }
 
 // Runs one step; a CommandError from it is tagged with the control at fault and what was being done.
-template <typename F>
-auto step(const QString &source, const QString &detail, F &&body) -> decltype(body())
+template <typename F> auto step(const QString &source, const QString &detail, F &&body) -> decltype(body())
 {
     try {
         return body();
@@ -83,16 +82,16 @@ CalculationOutcome Calculate(const ConfigurationSheet &sheet, CalculationValues 
         for (const ComponentCategory &category : componentCategories()) {
             const QString &text = sheet.price(category.position);
             qint32 &price = stored.RowPrices[size_t(category.position - 1)];
-            price = text.isEmpty() ? 0
-                                   : reading(category.priceBoxName(),
-                                             QStringLiteral("%1的价格").arg(rowName(category.position)), kInteger,
-                                             kIntegerRange, [&] { return NumberText::readInteger(text); });
+            price = text.isEmpty()
+                        ? 0
+                        : reading(category.priceBoxName(), QStringLiteral("%1的价格").arg(rowName(category.position)),
+                                  kInteger, kIntegerRange, [&] { return NumberText::readInteger(text); });
         }
 
         const QString discountBox = QStringLiteral("Combo1");
-        stored.Discount =
-            reading(discountBox, QStringLiteral("“折扣”"), QStringLiteral("数字"),
-                    QStringLiteral("绝对值不能超过 3.402823E+38"), [&] { return NumberText::readSingle(sheet.discount); });
+        stored.Discount = reading(discountBox, QStringLiteral("“折扣”"), QStringLiteral("数字"),
+                                  QStringLiteral("绝对值不能超过 3.402823E+38"),
+                                  [&] { return NumberText::readSingle(sheet.discount); });
 
         const QString totalBox = QStringLiteral("Text28");
         const qint32 sum = step(totalBox, QStringLiteral("各项价格之和超出了可以计算的范围。"), [&] {
@@ -109,8 +108,8 @@ CalculationOutcome Calculate(const ConfigurationSheet &sheet, CalculationValues 
         out.total = QString::number(stored.TotalPrice);
 
         if (stored.Quantity == 0)
-            throw CommandError::divisionByZero().withSource(
-                quantityBox, QStringLiteral("“数量”为 0，无法计算每套的价格。"));
+            throw CommandError::divisionByZero().withSource(quantityBox,
+                                                            QStringLiteral("“数量”为 0，无法计算每套的价格。"));
         out.PerSetPrice = static_cast<double>(stored.TotalPrice) / static_cast<double>(stored.Quantity);
         out.classAdvice = classAdviceFor(out.PerSetPrice);
 

@@ -6,14 +6,14 @@
 // One of the 26 rows of the configuration sheet, in screen order.
 struct ComponentCategory
 {
-    int position;           // 1 to 26, top to bottom; rows 1-13 in Frame1, 14-26 in Frame2
-    const char16_t *frame;  // objectName of the frame that holds the row
-    const char16_t *label;  // caption of the row's label on screen
-    int labelWidth;         // width of that label, twips
+    int position;              // 1 to 26, top to bottom; rows 1-13 in Frame1, 14-26 in Frame2
+    const char16_t *frame;     // objectName of the frame that holds the row
+    const char16_t *label;     // caption of the row's label on screen
+    int labelWidth;            // width of that label, twips
     const char16_t *keyPrefix; // catalogue key = prefix + entry number
-    int entryCount;         // catalogue entries 0 .. entryCount - 1
+    int entryCount;            // catalogue entries 0 .. entryCount - 1
     const char16_t *textLabel; // the row's label in the text export
-    int textColumn;         // column of the yen sign in the text export (characters, from 1)
+    int textColumn;            // column of the yen sign in the text export (characters, from 1)
     const char16_t *wordLabel; // the row's label in the Word document, padded to 17 display columns
 
     QString labelName() const { return QStringLiteral("SkinLabel%1").arg(position + 2); }

@@ -13,14 +13,14 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
-#include <QMenu>
-#include <QMenuBar>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -757,8 +757,9 @@ void TestAppearance::messageBoxTakesSkin()
                std::abs(a.blue() - b.blue()) <= 10;
     };
     auto check = [&](const QColor &seen, const QColor &expected, const char *what) {
-        QVERIFY2(near(seen, expected), qPrintable(QStringLiteral("%1: %2, expected %3")
-                                                      .arg(QLatin1String(what), seen.name(), expected.name())));
+        QVERIFY2(
+            near(seen, expected),
+            qPrintable(QStringLiteral("%1: %2, expected %3").arg(QLatin1String(what), seen.name(), expected.name())));
     };
     if (path.isEmpty()) {
         QVERIFY(!skinned);
@@ -1040,9 +1041,9 @@ struct Indicator
 {
     int pixels = 0;
     int perimeter = 0;
-    double sides = 0;      // the least share of the middle of a side that the indicator runs along
+    double sides = 0;        // the least share of the middle of a side that the indicator runs along
     double topAndBottom = 0; // the same of the long sides alone
-    double neighbours = 1; // the share of its edges that stand out 3:1 from what is next to them
+    double neighbours = 1;   // the share of its edges that stand out 3:1 from what is next to them
 
     QString describe() const
     {
@@ -1214,9 +1215,9 @@ QList<TextPair> textPairs(const Look &l)
         {"list", least(l.listText, {l.listBackground})},
         {"menu bar", least(l.menuText, middle(l.menuBackground))},
         {"menu", least(l.menuPopupText, {l.menuPopup})},
-        {"highlight", std::min({contrast(l.editSelectionText, l.editSelection),
-                                contrast(l.listSelectionText, l.listSelection),
-                                contrast(l.menuSelectionText, l.menuSelection)})},
+        {"highlight",
+         std::min({contrast(l.editSelectionText, l.editSelection), contrast(l.listSelectionText, l.listSelection),
+                   contrast(l.menuSelectionText, l.menuSelection)})},
     };
 }
 
@@ -1426,7 +1427,8 @@ void TestAppearance::disabledFainter()
         const QImage picture = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
         menu.hide();
         const QRect first = menu.actionGeometry(on), second = menu.actionGeometry(off);
-        const QImage enabled = picture.copy(first), disabled = picture.copy(second.left(), second.top(), first.width(), first.height());
+        const QImage enabled = picture.copy(first),
+                     disabled = picture.copy(second.left(), second.top(), first.width(), first.height());
         const QImage empty(enabled.size(), QImage::Format_RGB32);
         QImage under = empty;
         under.fill(at(enabled, enabled.width() - 2, enabled.height() / 2));
@@ -1622,8 +1624,8 @@ void TestAppearance::narrowScrollBarFocus()
 // round, so that they do not run into the sheet under them.
 void TestAppearance::openMenusHaveBorder()
 {
-    for (const QString &file : {QStringLiteral("metallic.skn"), QStringLiteral("green.skn"), QStringLiteral("galaxy.skn"),
-                               QStringLiteral("Paper.skn")}) {
+    for (const QString &file : {QStringLiteral("metallic.skn"), QStringLiteral("green.skn"),
+                                QStringLiteral("galaxy.skn"), QStringLiteral("Paper.skn")}) {
         for (int hue : {0, 144}) {
             StateRig rig(kSkinsSource + u'/' + file);
             QVERIFY(rig.ready());

@@ -4,15 +4,15 @@
 #include "support/TestFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QFile>
 #include <QSize>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -169,33 +169,74 @@ void TestSettings::getRules_data()
     QTest::addColumn<QString>("expected");
     const QByteArray head = GbkText::encode(QStringLiteral("[Message to Display]\r\n"));
     auto g = [](const char16_t *s) { return GbkText::encode(QString::fromUtf16(s)); };
-    QTest::newRow("absent key") << head + "CPU1=x\r\n" << "CPU0" << "";
-    QTest::newRow("empty value") << head + "CPU0=\r\n" << "CPU0" << "";
-    QTest::newRow("Failed itself") << head + "CPU0=Failed\r\n" << "CPU0" << "";
-    QTest::newRow("Failed then more") << head + "CPU0=Failed disk\r\n" << "CPU0" << "";
-    QTest::newRow("failed in lower case is a value") << head + "CPU0=failed\r\n" << "CPU0" << "failed";
-    QTest::newRow("blanks around value") << head + "CPU0 =  Intel i5 \t\r\n" << "CPU0" << "Intel i5";
-    QTest::newRow("case-blind key") << head + "cpu0=x\r\n" << "CPU0" << "x";
-    QTest::newRow("case-blind section") << QByteArray("[message TO display]\r\nCPU0=x\r\n") << "CPU0" << "x";
-    QTest::newRow("chinese key") << head + g(u"光驱一5=先锋 DVR-221CHV\r\n") << "光驱一5" << "先锋 DVR-221CHV";
-    QTest::newRow("label is not a key") << head + g(u"光驱一5=a\r\n") << "光驱15" << "";
-    QTest::newRow("LF only") << head.chopped(2) + "\nA=1\nCPU0=lf\n" << "CPU0" << "lf";
-    QTest::newRow("CR only") << head.chopped(2) + "\rA=1\rCPU0=cr\r" << "CPU0" << "cr";
-    QTest::newRow("no final line break") << head + "CPU0=end" << "CPU0" << "end";
-    QTest::newRow("first key wins") << head + "CPU0=one\r\nCPU0=two\r\n" << "CPU0" << "one";
-    QTest::newRow("first section wins") << head + "CPU0=one\r\n" + head + "CPU0=two\r\nCPU1=y\r\n" << "CPU1" << "";
-    QTest::newRow("other section ignored") << QByteArray("[Other]\r\nCPU0=no\r\n") + head + "X=1\r\n" << "CPU0"
+    QTest::newRow("absent key") << head + "CPU1=x\r\n"
+                                << "CPU0"
+                                << "";
+    QTest::newRow("empty value") << head + "CPU0=\r\n"
+                                 << "CPU0"
+                                 << "";
+    QTest::newRow("Failed itself") << head + "CPU0=Failed\r\n"
+                                   << "CPU0"
+                                   << "";
+    QTest::newRow("Failed then more") << head + "CPU0=Failed disk\r\n"
+                                      << "CPU0"
+                                      << "";
+    QTest::newRow("failed in lower case is a value") << head + "CPU0=failed\r\n"
+                                                     << "CPU0"
+                                                     << "failed";
+    QTest::newRow("blanks around value") << head + "CPU0 =  Intel i5 \t\r\n"
+                                         << "CPU0"
+                                         << "Intel i5";
+    QTest::newRow("case-blind key") << head + "cpu0=x\r\n"
+                                    << "CPU0"
+                                    << "x";
+    QTest::newRow("case-blind section") << QByteArray("[message TO display]\r\nCPU0=x\r\n") << "CPU0"
+                                        << "x";
+    QTest::newRow("chinese key") << head + g(u"光驱一5=先锋 DVR-221CHV\r\n") << "光驱一5"
+                                 << "先锋 DVR-221CHV";
+    QTest::newRow("label is not a key") << head + g(u"光驱一5=a\r\n") << "光驱15"
+                                        << "";
+    QTest::newRow("LF only") << head.chopped(2) + "\nA=1\nCPU0=lf\n"
+                             << "CPU0"
+                             << "lf";
+    QTest::newRow("CR only") << head.chopped(2) + "\rA=1\rCPU0=cr\r"
+                             << "CPU0"
+                             << "cr";
+    QTest::newRow("no final line break") << head + "CPU0=end"
+                                         << "CPU0"
+                                         << "end";
+    QTest::newRow("first key wins") << head + "CPU0=one\r\nCPU0=two\r\n"
+                                    << "CPU0"
+                                    << "one";
+    QTest::newRow("first section wins") << head + "CPU0=one\r\n" + head + "CPU0=two\r\nCPU1=y\r\n"
+                                        << "CPU1"
+                                        << "";
+    QTest::newRow("other section ignored") << QByteArray("[Other]\r\nCPU0=no\r\n") + head + "X=1\r\n"
+                                           << "CPU0"
                                            << "";
-    QTest::newRow("line without equals") << head + "CPU0\r\nCPU0=yes\r\n" << "CPU0" << "yes";
-    QTest::newRow("comment line") << head + ";CPU0=no\r\n" << ";CPU0" << "";
-    QTest::newRow("equals in value") << head + "CPU0=a=b\r\n" << "CPU0" << "a=b";
-    QTest::newRow("quotes kept") << head + "CPU0=\"q\"\r\n" << "CPU0" << "\"q\"";
-    QTest::newRow("key before any section") << QByteArray("CPU0=no\r\n") + head << "CPU0" << "";
-    QTest::newRow("empty file") << QByteArray() << "CPU0" << "";
+    QTest::newRow("line without equals") << head + "CPU0\r\nCPU0=yes\r\n"
+                                         << "CPU0"
+                                         << "yes";
+    QTest::newRow("comment line") << head + ";CPU0=no\r\n"
+                                  << ";CPU0"
+                                  << "";
+    QTest::newRow("equals in value") << head + "CPU0=a=b\r\n"
+                                     << "CPU0"
+                                     << "a=b";
+    QTest::newRow("quotes kept") << head + "CPU0=\"q\"\r\n"
+                                 << "CPU0"
+                                 << "\"q\"";
+    QTest::newRow("key before any section") << QByteArray("CPU0=no\r\n") + head << "CPU0"
+                                            << "";
+    QTest::newRow("empty file") << QByteArray() << "CPU0"
+                                << "";
     // The value is handed over as a C string.
-    QTest::newRow("NUL ends the value") << head + QByteArray("CPU0=Intel\0 i9-14900K\r\n", 23) << "CPU0" << "Intel";
-    QTest::newRow("NUL first: empty") << head + QByteArray("CPU0=\0Intel\r\n", 13) << "CPU0" << "";
-    QTest::newRow("NUL after Failed") << head + QByteArray("CPU0=Failed\0x\r\n", 15) << "CPU0" << "";
+    QTest::newRow("NUL ends the value") << head + QByteArray("CPU0=Intel\0 i9-14900K\r\n", 23) << "CPU0"
+                                        << "Intel";
+    QTest::newRow("NUL first: empty") << head + QByteArray("CPU0=\0Intel\r\n", 13) << "CPU0"
+                                      << "";
+    QTest::newRow("NUL after Failed") << head + QByteArray("CPU0=Failed\0x\r\n", 15) << "CPU0"
+                                      << "";
     // A trail byte of 0x43 ('C') must not match a lower-case 'c'.
     QTest::newRow("gbk trail byte not folded") << head + "\x81\x43=x\r\n" << QString::fromUtf16(u"\u4E8F") << "";
 }
@@ -235,9 +276,13 @@ void TestSettings::markers_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("all empty") << "" << "" << "" << ModIni::kErrorMode;
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << "" << ModIni::kErrorMode;
     QTest::newRow("empty mode") << "" << kSection << "CPU0" << ModIni::kErrorMode;
-    QTest::newRow("empty section and key") << "GET" << "" << "" << ModIni::kErrorSection;
+    QTest::newRow("empty section and key") << "GET"
+                                           << ""
+                                           << "" << ModIni::kErrorSection;
     QTest::newRow("empty key") << "GET" << kSection << "" << ModIni::kErrorKey;
     QTest::newRow("empty key on write") << "WRITE" << kSection << "" << ModIni::kErrorKey;
 }
@@ -259,8 +304,8 @@ void TestSettings::longValuesAreCut()
     const QByteArray ascii(200, 'x');
     // 148 ASCII bytes, then a two-byte character that would straddle byte 149.
     const QByteArray straddle = QByteArray(148, 'y') + GbkText::encode(QStringLiteral("中文"));
-    folder.writeBytes("sys.ini", "[Message to Display]\r\nA=" + ascii + "\r\nB=" + straddle + "\r\nC=" +
-                                     GbkText::encode(QString(80, QChar(u'显'))) + "\r\n");
+    folder.writeBytes("sys.ini", "[Message to Display]\r\nA=" + ascii + "\r\nB=" + straddle +
+                                     "\r\nC=" + GbkText::encode(QString(80, QChar(u'显'))) + "\r\n");
     ModIni ini(folder.path());
     QCOMPARE(ini.IniAccess(GET, kSection, "A"), QString(149, u'x'));
     QCOMPARE(ini.IniAccess(GET, kSection, "B"), QString(148, u'y'));
@@ -287,7 +332,8 @@ void TestSettings::writeAddsKeyToItsSection()
     TestFolder folder;
     folder.writeBytes("sys.ini", "[Message to Display]\nA=1\n\n[Other]\nB=2");
     QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "skin", "Skins\\green.skn"));
-    QCOMPARE(folder.readBytes("sys.ini"), QByteArray("[Message to Display]\nA=1\nskin=Skins\\green.skn\n\n[Other]\nB=2"));
+    QCOMPARE(folder.readBytes("sys.ini"),
+             QByteArray("[Message to Display]\nA=1\nskin=Skins\\green.skn\n\n[Other]\nB=2"));
 
     // The file's first line break is a lone CR; the added line must not pair it with the LF of
     // the blank line after it, which would take that line away.
@@ -306,8 +352,8 @@ void TestSettings::writeCreatesNewFile()
     QVERIFY(ModIni(folder.path()).WriteProfileString(kSection, "Message", ""));
     QCOMPARE(folder.readBytes("sys.ini"), QByteArray("[Message to Display]\r\nMessage=\r\n"));
     ModIni(folder.path()).IniAccess("WRITE", kSection, QStringLiteral("显卡0"), QStringLiteral("七彩虹"));
-    QCOMPARE(folder.readBytes("sys.ini"), QByteArray("[Message to Display]\r\nMessage=\r\n") +
-                                              GbkText::encode(QStringLiteral("显卡0=七彩虹\r\n")));
+    QCOMPARE(folder.readBytes("sys.ini"),
+             QByteArray("[Message to Display]\r\nMessage=\r\n") + GbkText::encode(QStringLiteral("显卡0=七彩虹\r\n")));
 }
 
 void TestSettings::writeEmptyValueIsRefused()
@@ -357,8 +403,8 @@ void TestSettings::writeInPlaceOrReplace_data()
     QTest::addColumn<bool>("written");
 
     QTest::newRow("writable folder: replaced") << true << 0640 << "Skins\\green.skn" << true;
-    QTest::newRow("read-only folder: in place, longer") << false << 0640 << "Skins\\a much longer skin path.skn"
-                                                        << true;
+    QTest::newRow("read-only folder: in place, longer")
+        << false << 0640 << "Skins\\a much longer skin path.skn" << true;
     QTest::newRow("read-only folder: in place, shorter") << false << 0604 << "x" << true;
     QTest::newRow("read-only folder: in place, same length") << false << 0660 << "Skins\\mac.skn" << true;
     QTest::newRow("read-only folder, read-only file") << false << 0444 << "x" << false;
@@ -376,8 +422,8 @@ void TestSettings::writeInPlaceOrReplace()
 
     TestFolder folder;
     const QByteArray head = "; shared catalogue\r\n[Message to Display]\r\nskin=Skins\\Mac.skn\r\n";
-    const QByteArray tail = "color=30\r\n" + GbkText::encode(QStringLiteral("主板0=华硕 TUF B650M\r\n")) +
-                            "\r\n[Other]\r\nskin=keep\r\n";
+    const QByteArray tail =
+        "color=30\r\n" + GbkText::encode(QStringLiteral("主板0=华硕 TUF B650M\r\n")) + "\r\n[Other]\r\nskin=keep\r\n";
     folder.writeBytes("sys.ini", head + tail);
     const QString path = folder.filePath("sys.ini");
     QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
@@ -494,7 +540,8 @@ void TestSettings::badFilesNeverHang()
     QCOMPARE(ini.IniAccess(GET, kSection, "CPU0"), QString());
 
     // Not valid GBK: the value arrives with replacement characters, nothing breaks.
-    folder.writeBytes("sys.ini", "[Message to Display]\r\nCPU0=a\xff\xfe" "b\r\n");
+    folder.writeBytes("sys.ini", "[Message to Display]\r\nCPU0=a\xff\xfe"
+                                 "b\r\n");
     QCOMPARE(ini.IniAccess(GET, kSection, "CPU0").size(), 4);
 
     // 10 MB with one very long line before the key.
@@ -582,10 +629,14 @@ void TestSettings::markedFilesKeepTheirEncoding()
 {
     QFETCH(QByteArray, encoding);
     QFETCH(QString, lineBreak);
-    const QStringList lines = {QStringLiteral("; 装机报价"), QStringLiteral("[Message to Display]"),
-                               QStringLiteral("skin=Skins\\Mac.skn"), QStringLiteral("color=30"),
-                               QStringLiteral("CPU0=英特尔 酷睿 i5-13400F"), QStringLiteral("主板0 = 华硕 TUF B650M "),
-                               QStringLiteral("[Other]"), QStringLiteral("color=keep")};
+    const QStringList lines = {QStringLiteral("; 装机报价"),
+                               QStringLiteral("[Message to Display]"),
+                               QStringLiteral("skin=Skins\\Mac.skn"),
+                               QStringLiteral("color=30"),
+                               QStringLiteral("CPU0=英特尔 酷睿 i5-13400F"),
+                               QStringLiteral("主板0 = 华硕 TUF B650M "),
+                               QStringLiteral("[Other]"),
+                               QStringLiteral("color=keep")};
     auto fileOf = [&](QStringList text) { return encoded(text.join(lineBreak) + lineBreak, encoding); };
     TestFolder folder;
     folder.writeBytes("sys.ini", fileOf(lines));
@@ -613,7 +664,8 @@ void TestSettings::markedFileValuesComeInCodePage936()
     folder.writeBytes("sys.ini", encoded(QStringLiteral("[Message to Display]\r\nCPU0=Ryzen™ ½\r\n"), "utf-8"));
     QCOMPARE(ini.IniAccess(GET, kSection, "CPU0"), QStringLiteral("Ryzen? ?"));
     // The 149-byte cut counts bytes in code page 936: 74 two-byte characters, whatever the file holds.
-    folder.writeBytes("sys.ini", encoded("[Message to Display]\r\nA=" + QString(80, QChar(u'显')) + "\r\n", "utf-16le"));
+    folder.writeBytes("sys.ini",
+                      encoded("[Message to Display]\r\nA=" + QString(80, QChar(u'显')) + "\r\n", "utf-16le"));
     QCOMPARE(ini.IniAccess(GET, kSection, "A"), QString(74, QChar(u'显')));
     // A UTF-16 file whose last line has no line break, and one of odd length: the odd byte stays last.
     folder.writeBytes("sys.ini", encoded(QStringLiteral("[Message to Display]\r\nA=1"), "utf-16be") + "\x7F");
@@ -634,24 +686,26 @@ void TestSettings::inPlaceWritesLeaveOldOrNew_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("writes");
     const QByteArray head = "[Message to Display]\r\n";
-    QTest::newRow("shorter: padded in its line") << head + "A=1\r\ncolor=300\r\nB=2\r\n" << QByteArray("color") << "5" << 1;
+    QTest::newRow("shorter: padded in its line") << head + "A=1\r\ncolor=300\r\nB=2\r\n"
+                                                 << QByteArray("color") << "5" << 1;
     QTest::newRow("same length") << head + "A=1\r\ncolor=300\r\nB=2\r\n" << QByteArray("color") << "123" << 1;
     // The kernel stops a write for a kill only between pages: a line across a page boundary is not rewritten in it.
     const QByteArray filler = "A=1\r\n; " + QByteArray(4096 - head.size() - 12, 'f') + "\r\n";
-    QTest::newRow("shorter, across a page boundary") << head + filler + "color=300\r\nB=2\r\n" << QByteArray("color")
-                                                     << "5" << 4;
-    QTest::newRow("longer: at the end, old line then blanked")
-        << head + "A=1\r\ncolor=3\r\nB=2\r\n" << QByteArray("color") << "359" << 4;
+    QTest::newRow("shorter, across a page boundary") << head + filler + "color=300\r\nB=2\r\n"
+                                                     << QByteArray("color") << "5" << 4;
+    QTest::newRow("longer: at the end, old line then blanked") << head + "A=1\r\ncolor=3\r\nB=2\r\n"
+                                                               << QByteArray("color") << "359" << 4;
     QTest::newRow("new key") << head + "A=1\r\nB=2\r\n" << QByteArray("skin") << "Skins\\Mac.skn" << 2;
     QTest::newRow("new key, no final line break") << head + "A=1\r\nB=2" << QByteArray("skin") << "x" << 3;
     QTest::newRow("new section") << QByteArray("[Other]\nA=1\nB=2\n") << QByteArray("skin") << "x" << 3;
-    QTest::newRow("longer, another section follows: rewritten whole")
-        << head + "A=1\r\ncolor=3\r\n[Other]\r\nB=2\r\n" << QByteArray("color") << "359" << 0;
-    QTest::newRow("utf-8, longer") << "\xEF\xBB\xBF" + head + "A=1\r\ncolor=3\r\nB=2\r\n" << QByteArray("color")
-                                   << QStringLiteral("三百") << 4;
-    QTest::newRow("utf-16, shorter")
-        << encoded(QStringLiteral("[Message to Display]\r\nA=1\r\ncolor=三百五十\r\nB=2\r\n"), "utf-16le")
-        << QByteArray("color") << "5" << 1;
+    QTest::newRow("longer, another section follows: rewritten whole") << head + "A=1\r\ncolor=3\r\n[Other]\r\nB=2\r\n"
+                                                                      << QByteArray("color") << "359" << 0;
+    QTest::newRow("utf-8, longer") << "\xEF\xBB\xBF" + head + "A=1\r\ncolor=3\r\nB=2\r\n"
+                                   << QByteArray("color") << QStringLiteral("三百") << 4;
+    QTest::newRow("utf-16, shorter") << encoded(
+                                            QStringLiteral("[Message to Display]\r\nA=1\r\ncolor=三百五十\r\nB=2\r\n"),
+                                            "utf-16le")
+                                     << QByteArray("color") << "5" << 1;
     QTest::newRow("utf-16, new key") << encoded(QStringLiteral("[Message to Display]\nA=1\nB=2"), "utf-16be")
                                      << QByteArray("skin") << QStringLiteral("皮肤") << 3;
 }
@@ -822,27 +876,45 @@ void TestSettings::longLinesReadLikeShortOnes_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
     const QByteArray head = "[Message to Display]\r\n";
-    const QByteArray huge(600 * 1024, 'v');     // more than the reader's buffer
+    const QByteArray huge(600 * 1024, 'v'); // more than the reader's buffer
     const QByteArray blanks(600 * 1024, ' ');
-    QTest::newRow("key after a long line") << head + huge + "\r\nCPU0=x\r\n" << "CPU0" << "x";
-    QTest::newRow("long value, cut") << head + "CPU0=" + huge + "\r\n" << "CPU0" << QString(149, u'v');
+    QTest::newRow("key after a long line") << head + huge + "\r\nCPU0=x\r\n"
+                                           << "CPU0"
+                                           << "x";
+    QTest::newRow("long value, cut") << head + "CPU0=" + huge + "\r\n"
+                                     << "CPU0" << QString(149, u'v');
     QTest::newRow("long value, last line") << head + "A=1\r\nCPU0=" + huge << "CPU0" << QString(149, u'v');
-    QTest::newRow("blanks before the key") << head + blanks + "CPU0 = y\r\n" << "CPU0" << "y";
-    QTest::newRow("blanks before the equals sign") << head + "CPU0" + blanks + "=y\r\n" << "CPU0" << "y";
-    QTest::newRow("blanks around a short value") << head + "CPU0=" + blanks + "y" + blanks + "\r\n" << "CPU0"
+    QTest::newRow("blanks before the key") << head + blanks + "CPU0 = y\r\n"
+                                           << "CPU0"
+                                           << "y";
+    QTest::newRow("blanks before the equals sign") << head + "CPU0" + blanks + "=y\r\n"
+                                                   << "CPU0"
+                                                   << "y";
+    QTest::newRow("blanks around a short value") << head + "CPU0=" + blanks + "y" + blanks + "\r\n"
+                                                 << "CPU0"
                                                  << "y";
-    QTest::newRow("blanks inside a value") << head + "CPU0=a" + blanks + "b\r\n" << "CPU0" << "a" + QString(148, u' ');
-    QTest::newRow("a key and more on a long line is not the key")
-        << head + "CPU0x" + huge + "=1\r\nCPU0=2\r\n" << "CPU0" << "2";
-    QTest::newRow("blanks in a header") << "[Message to Display" + blanks + "]\r\nCPU0=z\r\n" << "CPU0" << "z";
+    QTest::newRow("blanks inside a value") << head + "CPU0=a" + blanks + "b\r\n"
+                                           << "CPU0"
+                                           << "a" + QString(148, u' ');
+    QTest::newRow("a key and more on a long line is not the key") << head + "CPU0x" + huge + "=1\r\nCPU0=2\r\n"
+                                                                  << "CPU0"
+                                                                  << "2";
+    QTest::newRow("blanks in a header") << "[Message to Display" + blanks + "]\r\nCPU0=z\r\n"
+                                        << "CPU0"
+                                        << "z";
     QTest::newRow("long header of another section")
-        << "[Message to Display" + huge + "]\r\nCPU0=no\r\n" + head + "CPU0=yes\r\n" << "CPU0" << "yes";
+        << "[Message to Display" + huge + "]\r\nCPU0=no\r\n" + head + "CPU0=yes\r\n"
+        << "CPU0"
+        << "yes";
     QTest::newRow("a long section header ends the section") << head + "A=1\r\n[" + huge + "]\r\nCPU0=no\r\n"
-                                                             << "CPU0" << "";
+                                                            << "CPU0"
+                                                            << "";
     QTest::newRow("utf-8, key after a long line")
-        << "\xEF\xBB\xBF" + head + huge + "\r\n" + QStringLiteral("主板0=华硕").toUtf8() + "\r\n" << QStringLiteral("主板0")
-        << QStringLiteral("华硕");
-    QTest::newRow("utf-8, a long first line") << "\xEF\xBB\xBF;" + huge + "\r\n" + head + "CPU0=w\r\n" << "CPU0" << "w";
+        << "\xEF\xBB\xBF" + head + huge + "\r\n" + QStringLiteral("主板0=华硕").toUtf8() + "\r\n"
+        << QStringLiteral("主板0") << QStringLiteral("华硕");
+    QTest::newRow("utf-8, a long first line") << "\xEF\xBB\xBF;" + huge + "\r\n" + head + "CPU0=w\r\n"
+                                              << "CPU0"
+                                              << "w";
 }
 
 // A line longer than the reader's buffer reads as it would if it were short.

@@ -88,32 +88,101 @@ void TestSheetCore::calculate_data()
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("classAdvice");
     QTest::addColumn<QString>("balanceAdvice");
-    QTest::newRow("all empty") << "" << "1" << "10" << "0" << kFree << "";
-    QTest::newRow("5000 is not above 5000") << "2=2500,3=2500" << "1" << "10" << "5000" << kValue << "";
-    QTest::newRow("two sets of 5000") << "2=2500,3=2500" << "2" << "10" << "10000" << kValue << "";
-    QTest::newRow("8001 in one set") << "3=8001" << "1" << "10" << "8001" << QStringLiteral("您的电脑算得上是高档机了！好好利用吧！") << "";
-    QTest::newRow("8001 at quantity 2 unrounded") << "3=4445" << "2" << "9" << "8001" << kValue << "";
-    QTest::newRow("5001") << "3=5001" << "1" << "10" << "5001" << kMainstream << "";
-    QTest::newRow("13.5 to even") << "3=15" << "1" << "9" << "14" << kBudget << "";
-    QTest::newRow("4.5 to even") << "3=5" << "1" << "9" << "4" << kBudget << "";
-    QTest::newRow("discount 8.5") << "3=1000" << "1" << "8.5" << "850" << kBudget << "";
-    QTest::newRow("discount 9.9 as single") << "3=1000" << "1" << "9.9" << "990" << kBudget << "";
-    QTest::newRow("price 12.5 counts 12") << "3=12.5,4=13.5" << "1" << "10" << "26" << kBudget << "";
-    QTest::newRow("cpu 1000 graphics empty") << "1=1000" << "1" << "10" << "1000" << kBudget << kWeakGraphics;
-    QTest::newRow("ratio exactly 2") << "1=999,6=499" << "1" << "10" << "1498" << kBudget << kWeakGraphics;
-    QTest::newRow("ratio below 2") << "1=1000,6=500" << "1" << "10" << "1500" << kBudget << "";
-    QTest::newRow("graphics 1 cpu empty") << "6=1" << "1" << "10" << "1" << kBudget << kWeakCpu;
-    QTest::newRow("negative total") << "3=-500" << "1" << "10" << "-500" << kBudget << "";
-    QTest::newRow("exactly 3000") << "3=3000" << "1" << "10" << "3000" << kOffice << "";
-    QTest::newRow("exactly 4000") << "3=4000" << "1" << "10" << "4000" << kOffice << "";
-    QTest::newRow("exactly 9000") << "3=9000" << "1" << "10" << "9000"
-                                  << QStringLiteral("您的电脑算得上是高档机了！好好利用吧！") << "";
-    QTest::newRow("exactly 10000") << "3=10000" << "1" << "10" << "10000"
-                                   << QStringLiteral("您的电脑配置比较豪华，图形设计和大型3D游戏都应该没什么问题！") << "";
-    QTest::newRow("above 10000") << "3=10001" << "1" << "10" << "10001"
-                                 << QStringLiteral("我想您一定是电脑发烧友吧！您的电脑已经让俺流口水了！") << "";
-    QTest::newRow("negative quantity") << "3=100" << "-2" << "10" << "-200" << kBudget << "";
-    QTest::newRow("blanks around numbers") << "3= 100 " << " 1 " << " 10" << "100" << kBudget << "";
+    QTest::newRow("all empty") << ""
+                               << "1"
+                               << "10"
+                               << "0" << kFree << "";
+    QTest::newRow("5000 is not above 5000") << "2=2500,3=2500"
+                                            << "1"
+                                            << "10"
+                                            << "5000" << kValue << "";
+    QTest::newRow("two sets of 5000") << "2=2500,3=2500"
+                                      << "2"
+                                      << "10"
+                                      << "10000" << kValue << "";
+    QTest::newRow("8001 in one set") << "3=8001"
+                                     << "1"
+                                     << "10"
+                                     << "8001" << QStringLiteral("您的电脑算得上是高档机了！好好利用吧！") << "";
+    QTest::newRow("8001 at quantity 2 unrounded") << "3=4445"
+                                                  << "2"
+                                                  << "9"
+                                                  << "8001" << kValue << "";
+    QTest::newRow("5001") << "3=5001"
+                          << "1"
+                          << "10"
+                          << "5001" << kMainstream << "";
+    QTest::newRow("13.5 to even") << "3=15"
+                                  << "1"
+                                  << "9"
+                                  << "14" << kBudget << "";
+    QTest::newRow("4.5 to even") << "3=5"
+                                 << "1"
+                                 << "9"
+                                 << "4" << kBudget << "";
+    QTest::newRow("discount 8.5") << "3=1000"
+                                  << "1"
+                                  << "8.5"
+                                  << "850" << kBudget << "";
+    QTest::newRow("discount 9.9 as single") << "3=1000"
+                                            << "1"
+                                            << "9.9"
+                                            << "990" << kBudget << "";
+    QTest::newRow("price 12.5 counts 12") << "3=12.5,4=13.5"
+                                          << "1"
+                                          << "10"
+                                          << "26" << kBudget << "";
+    QTest::newRow("cpu 1000 graphics empty") << "1=1000"
+                                             << "1"
+                                             << "10"
+                                             << "1000" << kBudget << kWeakGraphics;
+    QTest::newRow("ratio exactly 2") << "1=999,6=499"
+                                     << "1"
+                                     << "10"
+                                     << "1498" << kBudget << kWeakGraphics;
+    QTest::newRow("ratio below 2") << "1=1000,6=500"
+                                   << "1"
+                                   << "10"
+                                   << "1500" << kBudget << "";
+    QTest::newRow("graphics 1 cpu empty") << "6=1"
+                                          << "1"
+                                          << "10"
+                                          << "1" << kBudget << kWeakCpu;
+    QTest::newRow("negative total") << "3=-500"
+                                    << "1"
+                                    << "10"
+                                    << "-500" << kBudget << "";
+    QTest::newRow("exactly 3000") << "3=3000"
+                                  << "1"
+                                  << "10"
+                                  << "3000" << kOffice << "";
+    QTest::newRow("exactly 4000") << "3=4000"
+                                  << "1"
+                                  << "10"
+                                  << "4000" << kOffice << "";
+    QTest::newRow("exactly 9000") << "3=9000"
+                                  << "1"
+                                  << "10"
+                                  << "9000" << QStringLiteral("您的电脑算得上是高档机了！好好利用吧！") << "";
+    QTest::newRow("exactly 10000") << "3=10000"
+                                   << "1"
+                                   << "10"
+                                   << "10000"
+                                   << QStringLiteral("您的电脑配置比较豪华，图形设计和大型3D游戏都应该没什么问题！")
+                                   << "";
+    QTest::newRow("above 10000") << "3=10001"
+                                 << "1"
+                                 << "10"
+                                 << "10001" << QStringLiteral("我想您一定是电脑发烧友吧！您的电脑已经让俺流口水了！")
+                                 << "";
+    QTest::newRow("negative quantity") << "3=100"
+                                       << "-2"
+                                       << "10"
+                                       << "-200" << kBudget << "";
+    QTest::newRow("blanks around numbers") << "3= 100 "
+                                           << " 1 "
+                                           << " 10"
+                                           << "100" << kBudget << "";
 }
 
 void TestSheetCore::calculate()
@@ -140,25 +209,63 @@ void TestSheetCore::failures_data()
     QTest::addColumn<bool>("classWritten");
     // What the second line of the report says: the box or row it names, and why.
     QTest::addColumn<QString>("detail");
-    QTest::newRow("empty quantity") << "" << "" << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_s;
-    QTest::newRow("quantity letters") << "" << "two" << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_s;
-    QTest::newRow("price not a number") << "4=12abc" << "1" << "10" << 13 << "Text5" << false << false << u"“内存”的价格必须是一个整数。"_s;
-    QTest::newRow("price of blanks") << "26= " << "1" << "10" << 13 << "Text27" << false << false << u"“集线器/交换机”的价格必须是一个整数。"_s;
-    QTest::newRow("price out of range") << "2=3000000000" << "1" << "10" << 6 << "Text3" << false << false << u"“CPU风扇”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_s;
-    QTest::newRow("empty discount") << "" << "1" << "" << 13 << "Combo1" << false << false << u"“折扣”必须是一个数字。"_s;
-    QTest::newRow("sum overflows") << "3=2147483647,4=1" << "1" << "10" << 6 << "Text28" << false << false << u"各项价格之和超出了可以计算的范围。"_s;
-    QTest::newRow("product overflows") << "3=1073741824" << "2" << "10" << 6 << "Text1" << false << false << u"价格之和乘以“数量”超出了可以计算的范围。"_s;
-    QTest::newRow("total overflows") << "3=2147483647" << "1" << "11" << 6 << "Text28" << false << false << u"总体价格超出了可以计算的范围。"_s;
-    QTest::newRow("quantity 0") << "3=100" << "0" << "10" << 11 << "Text1" << true << false << u"“数量”为 0，无法计算每套的价格。"_s;
-    QTest::newRow("cpu -1") << "1=-1" << "1" << "10" << 11 << "Text2" << true << true << u"“CPU”的价格为 -1，无法比较CPU与显卡的价格。"_s;
-    QTest::newRow("graphics -1") << "6=-1" << "1" << "10" << 11 << "Text7" << true << true << u"“显卡”的价格为 -1，无法比较CPU与显卡的价格。"_s;
-    QTest::newRow("cpu price too large") << "1=2147483648" << "1" << "10" << 6 << "Text2" << false << false
+    QTest::newRow("empty quantity") << ""
+                                    << ""
+                                    << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_s;
+    QTest::newRow("quantity letters") << ""
+                                      << "two"
+                                      << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_s;
+    QTest::newRow("price not a number") << "4=12abc"
+                                        << "1"
+                                        << "10" << 13 << "Text5" << false << false << u"“内存”的价格必须是一个整数。"_s;
+    QTest::newRow("price of blanks") << "26= "
+                                     << "1"
+                                     << "10" << 13 << "Text27" << false << false
+                                     << u"“集线器/交换机”的价格必须是一个整数。"_s;
+    QTest::newRow("price out of range") << "2=3000000000"
+                                        << "1"
+                                        << "10" << 6 << "Text3" << false << false
+                                        << u"“CPU风扇”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_s;
+    QTest::newRow("empty discount") << ""
+                                    << "1"
+                                    << "" << 13 << "Combo1" << false << false << u"“折扣”必须是一个数字。"_s;
+    QTest::newRow("sum overflows") << "3=2147483647,4=1"
+                                   << "1"
+                                   << "10" << 6 << "Text28" << false << false
+                                   << u"各项价格之和超出了可以计算的范围。"_s;
+    QTest::newRow("product overflows") << "3=1073741824"
+                                       << "2"
+                                       << "10" << 6 << "Text1" << false << false
+                                       << u"价格之和乘以“数量”超出了可以计算的范围。"_s;
+    QTest::newRow("total overflows") << "3=2147483647"
+                                     << "1"
+                                     << "11" << 6 << "Text28" << false << false << u"总体价格超出了可以计算的范围。"_s;
+    QTest::newRow("quantity 0") << "3=100"
+                                << "0"
+                                << "10" << 11 << "Text1" << true << false << u"“数量”为 0，无法计算每套的价格。"_s;
+    QTest::newRow("cpu -1") << "1=-1"
+                            << "1"
+                            << "10" << 11 << "Text2" << true << true
+                            << u"“CPU”的价格为 -1，无法比较CPU与显卡的价格。"_s;
+    QTest::newRow("graphics -1") << "6=-1"
+                                 << "1"
+                                 << "10" << 11 << "Text7" << true << true
+                                 << u"“显卡”的价格为 -1，无法比较CPU与显卡的价格。"_s;
+    QTest::newRow("cpu price too large") << "1=2147483648"
+                                         << "1"
+                                         << "10" << 6 << "Text2" << false << false
                                          << u"“CPU”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_s;
-    QTest::newRow("quantity too large") << "" << "1e10" << "10" << 6 << "Text1" << false << false
+    QTest::newRow("quantity too large") << ""
+                                        << "1e10"
+                                        << "10" << 6 << "Text1" << false << false
                                         << u"“数量”超出范围，必须在 -2147483648 到 2147483647 之间。"_s;
-    QTest::newRow("discount too large") << "" << "1" << "1e39" << 6 << "Combo1" << false << false
+    QTest::newRow("discount too large") << ""
+                                        << "1"
+                                        << "1e39" << 6 << "Combo1" << false << false
                                         << u"“折扣”超出范围，绝对值不能超过 3.402823E+38。"_s;
-    QTest::newRow("cpu +1 overflows") << "1=2147483647,3=-10" << "1" << "10" << 6 << "Text2" << true << true << u"“CPU”的价格超出了可以计算的范围。"_s;
+    QTest::newRow("cpu +1 overflows") << "1=2147483647,3=-10"
+                                      << "1"
+                                      << "10" << 6 << "Text2" << true << true << u"“CPU”的价格超出了可以计算的范围。"_s;
 }
 
 void TestSheetCore::failures()

@@ -1,8 +1,8 @@
 #include "support/MessageBoxAnswerer.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 
 MessageBoxAnswerer::MessageBoxAnswerer(QList<QMessageBox::StandardButton> answers) : m_answers(std::move(answers))
 {
@@ -30,8 +30,9 @@ void MessageBoxAnswerer::poll()
         seen.defaultButton = box->standardButton(def);
     m_seen.append(seen);
 
-    const auto answer = m_answers.isEmpty() ? QMessageBox::Ok
-                                            : m_answers.at(std::min<qsizetype>(m_seen.size() - 1, m_answers.size() - 1));
+    const auto answer = m_answers.isEmpty()
+                            ? QMessageBox::Ok
+                            : m_answers.at(std::min<qsizetype>(m_seen.size() - 1, m_answers.size() - 1));
     QAbstractButton *button = box->button(answer);
     if (button)
         button->click();

@@ -94,8 +94,8 @@ const char kAlertLoop[] = R"(
 
 bool hasCredentials(const QByteArray &headers, const QByteArray &header)
 {
-    const QByteArray expected = header + ": Basic " +
-                                (QByteArray(LoopbackHttpServer::kUser) + ':' + LoopbackHttpServer::kPassword).toBase64();
+    const QByteArray expected =
+        header + ": Basic " + (QByteArray(LoopbackHttpServer::kUser) + ':' + LoopbackHttpServer::kPassword).toBase64();
     for (const QByteArray &line : headers.split('\n')) {
         if (line.trimmed().compare(expected, Qt::CaseInsensitive) == 0)
             return true;
@@ -264,9 +264,10 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
         status = "404 Not Found";
     else if (path == QLatin1String("/postform"))
         body = linkPage(path, QStringLiteral("/a"), QString())
-                   .replace("<a id=\"link\"", "<form style=\"height:100%\" method=\"post\" action=\"/posted\" target=\"_blank\">"
-                                              "<input type=\"hidden\" name=\"q\" value=\"显卡\">"
-                                              "<button id=\"link\" type=\"submit\" style=\"width:100%;height:100%\"")
+                   .replace("<a id=\"link\"",
+                            "<form style=\"height:100%\" method=\"post\" action=\"/posted\" target=\"_blank\">"
+                            "<input type=\"hidden\" name=\"q\" value=\"显卡\">"
+                            "<button id=\"link\" type=\"submit\" style=\"width:100%;height:100%\"")
                    .replace("</a>", "</button></form>");
     else if (path == QLatin1String("/posted"))
         body = titledPage(QStringLiteral("posted"));

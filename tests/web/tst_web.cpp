@@ -72,7 +72,6 @@ QStringList treeOf(const QString &folder)
     return entries;
 }
 
-
 int shownWindows()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -272,7 +271,8 @@ void TestWeb::initTestCase()
     WebLookup::Testing::replaceAddresses(m_addresses);
     // The server is the proxy too, for any host but itself (the browser reaches loopback addresses
     // directly). The browser takes the proxy as it starts.
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server->port()));
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server->port()));
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloadFolder());
 
     QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("Skins")));
@@ -878,8 +878,8 @@ void TestWeb::download_data()
     QTest::newRow("saved") << "/files/prices.csv" << true << false << "下载完成：<path>" << true;
     QTest::newRow("cancelled in the dialog") << "/files/prices.csv" << false << false << QString() << false;
     QTest::newRow("broken off by the server") << "/files/broken.csv" << true << false << "下载失败：<name>（" << false;
-    QTest::newRow("connection dropped each time") << "/files/die.bin" << true << false << "下载失败：<name>（网络错误："
-                                                  << false;
+    QTest::newRow("connection dropped each time")
+        << "/files/die.bin" << true << false << "下载失败：<name>（网络错误：" << false;
     QTest::newRow("cancelled while running") << "/files/stalled.csv" << true << true << "下载已取消：<name>" << false;
 }
 
@@ -1137,7 +1137,7 @@ void TestWeb::emptyAddressBoxShowsItsTitle()
 
 void TestWeb::hostileDownloadName_data()
 {
-    QTest::addColumn<QString>("path");  // on the server; "<root>" is the folder that holds the home folder
+    QTest::addColumn<QString>("path");    // on the server; "<root>" is the folder that holds the home folder
     QTest::addColumn<QString>("offered"); // the name the save dialog offers
     const auto named = [](const QString &name) {
         return QStringLiteral("/named?") + QString::fromLatin1(QUrl::toPercentEncoding(name));
@@ -1146,10 +1146,13 @@ void TestWeb::hostileDownloadName_data()
     QTest::newRow("two parents") << named(QStringLiteral("../../.bashrc")) << "bashrc";
     QTest::newRow("absolute") << named(QStringLiteral("<root>/elsewhere/evil.sh")) << "evil.sh";
     QTest::newRow("backslashes") << named(QStringLiteral("..\\..\\evil.bat")) << "evil.bat";
-    QTest::newRow("control characters") << named(QStringLiteral("a\x01" "b\x1f.txt")) << "ab.txt";
+    QTest::newRow("control characters") << named(QStringLiteral("a\x01"
+                                                                "b\x1f.txt"))
+                                        << "ab.txt";
     QTest::newRow("dots and blanks around") << named(QStringLiteral(" . .hidden. ")) << "hidden";
     QTest::newRow("nothing but dots") << named(QStringLiteral("..")) << "下载文件";
-    QTest::newRow("suggested by the address") << "/dl/..%2F..%2F.profile" << "profile";
+    QTest::newRow("suggested by the address") << "/dl/..%2F..%2F.profile"
+                                              << "profile";
     // A file dialog would read these as home folders and go there.
     QTest::newRow("home folder") << named(QStringLiteral("~")) << "_";
     QTest::newRow("a user's home folder") << named(QStringLiteral("~root")) << "_root";
@@ -1343,15 +1346,18 @@ void TestWeb::password()
         seen.request = dialog->findChild<QLabel *>(QStringLiteral("passwordRequest"))->text();
         for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
             seen.buttons << button->text();
-        dialog->findChild<QLineEdit *>(QStringLiteral("userName"))->setText(QString::fromLatin1(LoopbackHttpServer::kUser));
-        dialog->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QString::fromLatin1(LoopbackHttpServer::kPassword));
+        dialog->findChild<QLineEdit *>(QStringLiteral("userName"))
+            ->setText(QString::fromLatin1(LoopbackHttpServer::kUser));
+        dialog->findChild<QLineEdit *>(QStringLiteral("password"))
+            ->setText(QString::fromLatin1(LoopbackHttpServer::kPassword));
         for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons()) {
             if (button->text() == (confirm ? QStringLiteral("确定") : QStringLiteral("取消")))
                 button->click();
         }
     });
     const qsizetype before = m_server->requests().size();
-    const QString address = proxy ? QStringLiteral("http://price.test/list") : m_server->url(QStringLiteral("/auth")).toString();
+    const QString address =
+        proxy ? QStringLiteral("http://price.test/list") : m_server->url(QStringLiteral("/auth")).toString();
     child<QLineEdit>(window, "txtURL")->setText(address);
     child<QPushButton>(window, "cmdGo")->click();
     QTRY_COMPARE_WITH_TIMEOUT(titleOf(window), title, kLoadTimeout);
@@ -1618,9 +1624,9 @@ void TestWeb::accessibleNames()
     QWidget *window = openLoaded();
     QVERIFY(window);
     const QList<std::pair<const char *, QString>> names = {
-        {"txtURL", QStringLiteral("地址")},     {"cmdGo", QStringLiteral("执行")},
-        {"cmdBack", QStringLiteral("返回")},    {"cmdHome", QStringLiteral("我的主页")},
-        {"cmdExit", QStringLiteral("关闭")},    {"Command1", QStringLiteral("小熊在线")},
+        {"txtURL", QStringLiteral("地址")},         {"cmdGo", QStringLiteral("执行")},
+        {"cmdBack", QStringLiteral("返回")},        {"cmdHome", QStringLiteral("我的主页")},
+        {"cmdExit", QStringLiteral("关闭")},        {"Command1", QStringLiteral("小熊在线")},
         {"Command6", QStringLiteral("硬件网址集")},
     };
     for (const auto &[name, expected] : names) {

@@ -143,8 +143,9 @@ BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
             [](QWebEnginePermission permission) { permission.deny(); });
 #else
     // Qt before 6.8 has only the per-feature call, which 6.8 deprecates.
-    connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl &origin, Feature feature) { setFeaturePermission(origin, feature, PermissionDeniedByUser); });
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
+        setFeaturePermission(origin, feature, PermissionDeniedByUser);
+    });
 #endif
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
@@ -163,8 +164,9 @@ BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
     addScript(QStringLiteral("no clipboard reading"), kNoClipboardReading);
     addScript(QStringLiteral("no file pickers"), kNoFilePickers);
 
-    connect(this, &QWebEnginePage::authenticationRequired, this,
-            [this](const QUrl &address, QAuthenticator *authenticator) { askPassword(address, authenticator, QString()); });
+    connect(
+        this, &QWebEnginePage::authenticationRequired, this,
+        [this](const QUrl &address, QAuthenticator *authenticator) { askPassword(address, authenticator, QString()); });
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             [this](const QUrl &address, QAuthenticator *authenticator, const QString &proxyHost) {
                 askPassword(address, authenticator, proxyWithPort(address, proxyHost));

@@ -13,13 +13,13 @@
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWindow>
 
 namespace {
 
