@@ -7,10 +7,3 @@ tarnivo_add_test(test_word_export_office SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_w
 if(TARGET tarnivo_office)
     add_dependencies(test_word_export_office tarnivo_office)
 endif()
-if(TARNIVO_SANITIZE)
-    # The office's runtime keeps its bootstrap and type data until the process ends.
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/office_lsan.supp
-        "leak:libuno_sal.so\nleak:libuno_cppu.so\nleak:libuno_cppuhelpergcc3.so\n")
-    set_property(TEST test_word_export_office APPEND PROPERTY ENVIRONMENT
-        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_BINARY_DIR}/office_lsan.supp")
-endif()
