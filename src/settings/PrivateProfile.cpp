@@ -22,9 +22,9 @@ namespace {
 
 struct Line
 {
-    qsizetype begin; // first byte of the line
-    qsizetype end;   // one past its last byte, line break excluded
-    qsizetype next;  // first byte of the following line
+    qsizetype begin = 0; // first byte of the line
+    qsizetype end = 0;   // one past its last byte, line break excluded
+    qsizetype next = 0;  // first byte of the following line
 };
 
 bool isBlank(char c)
@@ -401,7 +401,7 @@ bool searchFile(const QString &path, KeySearch &search, qsizetype valueBytes, qs
     const int fd = openRegular(path, left);
     if (fd < 0)
         return false;
-    constexpr qsizetype kBlock = 256 * 1024;
+    constexpr qsizetype kBlock = qsizetype{256} * 1024;
     QByteArray buffer(std::clamp<qsizetype>(left + 1, 4096, kBlock), Qt::Uninitialized);
     // Room for a value's bytes in any encoding, and for the blanks around names and values.
     const qsizetype runLimit = std::max<qsizetype>(4096, 4 * (valueBytes + nameBytes));

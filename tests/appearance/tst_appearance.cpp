@@ -370,7 +370,8 @@ void TestAppearance::badSkins_data()
     QTest::newRow("empty file") << "Skins\\bad.skn" << QByteArray("\x01");
     QTest::newRow("binary") << "Skins\\bad.skn" << QByteArray("[skin]\nname = x\n\0\xff\xfe", 18);
     QTest::newRow("not utf-8") << "Skins\\bad.skn" << QByteArray("[skin]\nname = \xb9\xe2\xc7\xfd\n");
-    QTest::newRow("huge") << "Skins\\bad.skn" << QByteArray("[skin]\nname = huge\n") + QByteArray(300 * 1024, '#');
+    QTest::newRow("huge") << "Skins\\bad.skn"
+                          << QByteArray("[skin]\nname = huge\n") + QByteArray(qsizetype{300} * 1024, '#');
     QTest::newRow("broken") << "Skins\\bad.skn" << QByteArray("[skin]\nname = broken\n[label]\ntext = #12345\n");
     QTest::newRow("sys.ini as a skin") << "sys.ini" << QByteArray();
 }
@@ -901,9 +902,9 @@ void TestAppearance::shippedSkins()
         const Look l = SkinFile::rotated(own, hue);
         struct Pair
         {
-            const char *what;
+            const char *what = nullptr;
             QColor text, back;
-            double least;
+            double least = 0;
         };
         const Pair pairs[] = {
             {"label on frame", l.labelText, l.frameBackground.average(), 4.5},
@@ -1151,7 +1152,7 @@ constexpr double kLegible = 2.0;
 // A skin file that sets just what is given, in a folder of its own.
 QString writeSkin(QTemporaryDir &dir, const QByteArray &content)
 {
-    const QString path = dir.filePath(QStringLiteral("part.skn"));
+    QString path = dir.filePath(QStringLiteral("part.skn"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
