@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray updated = PrivateProfile::withValue(file, section, key, value);
     // The old content survives around the change: nothing is lost beyond the old value's line.
-    if (updated.size() < file.size() - qsizetype{64} * 1024)
+    if (updated.size() < file.size() - 64 * 1024)
         std::abort();
     // Reading back gives the value written, unless the key has blanks that the reader trims
     // or the value carries blanks at its ends.

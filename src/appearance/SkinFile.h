@@ -13,7 +13,7 @@
 namespace SkinFile {
 
 // Files above this size are not skins; the engine does not even read them.
-inline constexpr qsizetype kMaxBytes = qsizetype{256} * 1024;
+inline constexpr qsizetype kMaxBytes = 256 * 1024;
 
 // A fill: one colour, or a vertical gradient of two to eight colours from top to bottom.
 struct Paint

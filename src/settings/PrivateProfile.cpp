@@ -401,7 +401,7 @@ bool searchFile(const QString &path, KeySearch &search, qsizetype valueBytes, qs
     const int fd = openRegular(path, left);
     if (fd < 0)
         return false;
-    constexpr qsizetype kBlock = qsizetype{256} * 1024;
+    constexpr qsizetype kBlock = 256 * 1024;
     QByteArray buffer(std::clamp<qsizetype>(left + 1, 4096, kBlock), Qt::Uninitialized);
     // Room for a value's bytes in any encoding, and for the blanks around names and values.
     const qsizetype runLimit = std::max<qsizetype>(4096, 4 * (valueBytes + nameBytes));

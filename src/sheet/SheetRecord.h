@@ -14,7 +14,7 @@
 namespace SheetRecord {
 
 // Files larger than this are no record of ours and are not read.
-inline constexpr qsizetype kMaxBytes = qsizetype{4} * 1024 * 1024;
+inline constexpr qsizetype kMaxBytes = 4 * 1024 * 1024;
 
 QByteArray encode(const ConfigurationSheet &sheet);
 

@@ -370,8 +370,7 @@ void TestAppearance::badSkins_data()
     QTest::newRow("empty file") << "Skins\\bad.skn" << QByteArray("\x01");
     QTest::newRow("binary") << "Skins\\bad.skn" << QByteArray("[skin]\nname = x\n\0\xff\xfe", 18);
     QTest::newRow("not utf-8") << "Skins\\bad.skn" << QByteArray("[skin]\nname = \xb9\xe2\xc7\xfd\n");
-    QTest::newRow("huge") << "Skins\\bad.skn"
-                          << QByteArray("[skin]\nname = huge\n") + QByteArray(qsizetype{300} * 1024, '#');
+    QTest::newRow("huge") << "Skins\\bad.skn" << QByteArray("[skin]\nname = huge\n") + QByteArray(300 * 1024, '#');
     QTest::newRow("broken") << "Skins\\bad.skn" << QByteArray("[skin]\nname = broken\n[label]\ntext = #12345\n");
     QTest::newRow("sys.ini as a skin") << "sys.ini" << QByteArray();
 }

@@ -1002,7 +1002,7 @@ void TestForm1::damagedLeftoversAreRefused()
                                            "1000\r\n"));
     } else if (kind == u"100 MB") {
         folder.writeBytes(name, good);
-        QVERIFY(::truncate(path.constData(), off_t{100} * 1024 * 1024) == 0);
+        QVERIFY(::truncate(path.constData(), 100 * 1024 * 1024) == 0);
     } else if (kind == u"a folder") {
         QVERIFY(QDir(folder.path()).mkdir(name));
     } else if (kind == u"a FIFO") {
