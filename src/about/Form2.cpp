@@ -8,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -148,12 +149,33 @@ void Form2::openEmail()
 
 namespace About {
 
+namespace {
+
+// Brings the open box to the front. On X the window manager does so when asked. A Wayland
+// compositor raises another window of a client only for an activation token (xdg-activation),
+// which not every compositor offers (weston 10 has none) and not every Qt asks for by itself;
+// the box has no owner to be raised with either. A window that is mapped anew, however, every
+// compositor puts on top: so there the box, when it is not the active window, is hidden and
+// shown again, unchanged (where it reappears is the compositor's choice, as at its first
+// showing). Where the compositor has xdg-activation, the activation below then also asks it
+// for the keyboard.
+void bringToFront(Form2 *box)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !box->isActiveWindow()) {
+        box->hide();
+        box->show();
+    }
+    box->raise();
+    box->activateWindow();
+}
+
+} // namespace
+
 void showAbout(QWidget *mainWindow)
 {
     static QPointer<Form2> open;
     if (open) {
-        open->raise();
-        open->activateWindow();
+        bringToFront(open);
         return;
     }
     open = new Form2;

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <algorithm>
 
 namespace Ui {
@@ -175,7 +176,37 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, co
         grid->addItem(new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return static_cast<QMessageBox::StandardButton>(execMessage(box));
+}
+
+namespace {
+
+MessageWatcher &messageWatcher()
+{
+    static MessageWatcher watcher;
+    return watcher;
+}
+
+} // namespace
+
+int execMessage(QMessageBox &box)
+{
+    if (const MessageWatcher &watcher = messageWatcher()) {
+        // Queued, so that it runs inside the box's own event loop, with the box on the screen.
+        QMetaObject::invokeMethod(
+            &box,
+            [watcher, shown = QPointer<QMessageBox>(&box)] {
+                if (shown)
+                    watcher(*shown);
+            },
+            Qt::QueuedConnection);
+    }
+    return box.exec();
+}
+
+void setMessageWatcher(MessageWatcher watcher)
+{
+    messageWatcher() = std::move(watcher);
 }
 
 } // namespace Ui

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -47,6 +48,16 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, co
                                         QMessageBox::Icon icon = QMessageBox::NoIcon,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
+
+// Runs a message box built elsewhere as showMessage runs its own: modal, returning what exec()
+// returns. Every message box of the program goes through here.
+int execMessage(QMessageBox &box);
+
+// Where set, is handed every message box once it is on the screen, and must close it (press one
+// of its buttons): the tests answer the program's questions through it, and learn of a box they
+// did not expect. An empty function (the default) leaves the boxes to the user.
+using MessageWatcher = std::function<void(QMessageBox &box)>;
+void setMessageWatcher(MessageWatcher watcher);
 
 // Enter and keypad Enter press the focused button among the window's buttons, as Space does and
 // as on Windows (Qt presses a focused button with Enter only inside a dialog). Keys on any other

@@ -5,6 +5,7 @@
 source "$(dirname "$0")/desktop.sh"
 
 start_desktop
+start_accessibility
 
 # True while one of the program's open lists is on the screen: Qt shows an open list as a window
 # of the program's own that the window manager does not frame (override-redirect).
@@ -28,15 +29,14 @@ list_closed()
 open_list()
 {
     case $1 in
-    "the model list" | "the model list at its last entry") click_form1 $((120 + 1200 + 600)) $((120 + 480 + 150)) ;;
-    "the discount list") click_form1 $((120 + 1200 + 300)) $((5520 + 840 + 150)) ;;
+    "the model list" | "the model list at its last entry") click_control "CPU 品牌型号" ;;
+    "the discount list") click_control 折扣 ;;
     esac
     xdotool key --clearmodifiers alt+Down
     wait_for 10 list_open || fail "Alt+Down did not open $1"
     if [ "$1" = "the model list at its last entry" ]; then
         xdotool key End
-        sleep 0.3
-        list_open || fail "End closed $1"
+        none_within 1 list_closed || fail "End closed $1"
     fi
 }
 

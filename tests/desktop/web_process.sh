@@ -13,6 +13,7 @@ grab=$3
 
 # Wide enough for the two windows side by side (see the hue below).
 start_desktop 1700 1024
+start_accessibility
 
 "$server" >"$work/server.out" 2>"$work/server.log" &
 pids+=($!)
@@ -57,7 +58,7 @@ main_window_responds()
 start_program
 
 step "a price typed into the sheet"
-click_form1 $((120 + 4080 + 300)) $((120 + 480 + 135))
+click_control "CPU 价格"
 xdotool type -- 1234
 main_window_responds "before the web window opened"
 
@@ -148,7 +149,7 @@ process=$(web_process)
 [ -n "$process" ] || fail "no web window process"
 # The main window in front, so that the click reaches its button, not the web window over it.
 xdotool windowactivate --sync "$FORM1"
-click_form1 $((9480 + 847)) $((7080 + 187))
+click_control 退出程序
 wait_for 20 program_ended || fail "Exit did not end the program"
 wait_for 20 window_gone "$web" || fail "the web window stayed after Exit"
 wait_for 20 test ! -e "/proc/$process" || fail "the web window's process stayed after Exit"

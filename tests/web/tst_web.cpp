@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -41,6 +42,15 @@ namespace {
 constexpr int kLoadTimeout = 30000;
 // A save dialog comes up as soon as the server has answered.
 constexpr int kDialogTimeout = 10000;
+// How long an event already under way (a request the engine has sent, a file it has begun to
+// write) may take to arrive on a loaded machine: an absence is the event not coming in that time.
+constexpr int kAbsenceMargin = 2000;
+
+// True when the signal the spy waits for, the event that would have come, does not come.
+bool nothingComes(QSignalSpy &spy)
+{
+    return spy.isEmpty() && !spy.wait(kAbsenceMargin) && spy.isEmpty();
+}
 
 // The user's download folder for this run, inside the home folder, inside a folder of the test's own
 // that holds everything the browser may write to (see main()).
@@ -525,7 +535,7 @@ void TestWeb::goWithEmptyBoxStopsAndWarns()
     txtURL->clear();
     child<QPushButton>(window, "cmdBack")->setFocus();
     {
-        MessageBoxAnswerer answerer;
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
         child<QPushButton>(window, "cmdGo")->click();
         QCOMPARE(answerer.count(), 1);
         QCOMPARE(answerer.last().text, QStringLiteral("*****请输入网址。*****"));
@@ -720,13 +730,14 @@ void TestWeb::showingAgainBringsItForward()
     other.activateWindow();
     QTRY_VERIFY(other.isActiveWindow());
     const qsizetype before = m_server->requestedPaths().size();
+    QSignalSpy requested(m_server.get(), &LoopbackHttpServer::requested);
 
     WebLookup::showWebWindow(m_folder.path());
     QCOMPARE(findWebWindow(), window);
     QTRY_VERIFY(window->isActiveWindow());
     // Not loaded again: the box keeps what was typed and no page was asked for.
     QCOMPARE(child<QLineEdit>(window, "txtURL")->text(), QStringLiteral("typed"));
-    QTest::qWait(200);
+    QVERIFY(nothingComes(requested));
     QCOMPARE(m_server->requestedPaths().size(), before);
 }
 
@@ -839,7 +850,9 @@ void TestWeb::unaskedPopupIsBlocked()
     QVERIFY(window);
     const qsizetype before = m_server->requestedPaths().size();
     QVERIFY(goTo(window, QStringLiteral("/popup-unasked")));
-    QTest::qWait(1000);
+    // The page asked for its window while it loaded: a request for it would be on its way.
+    QSignalSpy requested(m_server.get(), &LoopbackHttpServer::requested);
+    QVERIFY(nothingComes(requested));
     QCOMPARE(pageOf(window), m_server->url(QStringLiteral("/popup-unasked")));
     QCOMPARE(m_server->requestedPaths().mid(before), QStringList{QStringLiteral("/popup-unasked")});
 }
@@ -909,8 +922,10 @@ void TestWeb::download()
     QCOMPARE(answerer.count(), 0);
 
     if (report.isEmpty()) {
-        // Nothing saved anywhere, and nothing shown.
-        QTest::qWait(500);
+        // Nothing saved anywhere, and nothing shown: no file comes in either folder.
+        QFileSystemWatcher folders({target.path(), downloadFolder()});
+        QSignalSpy written(&folders, &QFileSystemWatcher::directoryChanged);
+        QVERIFY(nothingComes(written));
         QCOMPARE(filesIn(target.path()), QStringList());
         QCOMPARE(filesIn(downloadFolder()), QStringList());
         QVERIFY(downloadRows(window).isEmpty());
@@ -1114,7 +1129,7 @@ void TestWeb::emptyAddressBoxShowsItsTitle()
     QWidget *window = openLoaded();
     QVERIFY(window);
     child<QLineEdit>(window, "txtURL")->clear();
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
     qApp->installEventFilter(&boxSizes);
     child<QPushButton>(window, "cmdGo")->click();
     qApp->removeEventFilter(&boxSizes);
@@ -1269,7 +1284,11 @@ void TestWeb::newWindowKeepsTheEnginesBlocks()
     QVERIFY(window);
     QVERIFY(goTo(window, page));
     QVERIFY(clickPage(window));
-    QTest::qWait(1500);
+    // The page, shown here or from a new window, would take the title and the address.
+    const auto shown = [&] {
+        return titleOf(window) == QLatin1String("data page") || pageOf(window).scheme() == QLatin1String("data");
+    };
+    QVERIFY(!QTest::qWaitFor(shown, kAbsenceMargin));
     QVERIFY2(titleOf(window) != QLatin1String("data page"), qPrintable(titleOf(window)));
     QVERIFY2(pageOf(window).scheme() != QLatin1String("data"), qPrintable(pageOf(window).toString()));
 }
@@ -1471,7 +1490,7 @@ void TestWeb::scriptDialogsNameTheSite()
         QString title;
         QString label;
     } prompt;
-    MessageBoxAnswerer answerer({QMessageBox::Ok});
+    MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
     answerer.setOtherModalHandler([&prompt](QWidget *modal) {
         auto *input = qobject_cast<QInputDialog *>(modal);
         if (!input)
@@ -1517,7 +1536,10 @@ void TestWeb::savePageName()
     // The title's own characters; only the slash, which no file name holds, is replaced.
     QCOMPARE(seen.name, QStringLiteral("首页 index_报价 drawn.mhtml"));
     QCOMPARE(seen.folder, homeFolder());
-    QTest::qWait(500);
+    // Cancelled: nothing is written, and no folder made, where the page would have gone.
+    QFileSystemWatcher folders({rootFolder(), homeFolder()});
+    QSignalSpy written(&folders, &QFileSystemWatcher::directoryChanged);
+    QVERIFY(nothingComes(written));
     QCOMPARE(treeOf(rootFolder()), before);
     QVERIFY(!QFileInfo::exists(downloadFolder()));
 }
