@@ -145,6 +145,29 @@ void drawOutline(QPainter *painter, const QRect &rect, const QColor &colour, int
     painter->restore();
 }
 
+// The border round an open menu or list, in whole device pixels: as wide on every
+// side, and reaching the window's outermost pixels at any scale. A one-pixel line
+// drawn in the widget's own units would land between device pixels at a scale
+// such as 1.5, leaving a strip of fill outside it on the right and the bottom.
+// It is as many device pixels wide as the scale has whole ones (one at 1.25 to
+// 1.75, two at 2): the list inside an open list, placed one unit in, never
+// leaves fewer than that free on any side, as Qt rounds each of its edges.
+void drawPopupBorder(QPainter *painter, const QRect &rect, const QColor &colour)
+{
+    const QTransform toDevice = painter->deviceTransform();
+    const QRectF mapped = toDevice.mapRect(QRectF(rect));
+    const QRect device(QPoint(qRound(mapped.left()), qRound(mapped.top())),
+                       QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1));
+    const int width = std::max(1, int(std::floor(std::min(toDevice.m11(), toDevice.m22()) + 1e-6)));
+    painter->save();
+    // Device pixels from here on, whatever the painter's own transform.
+    painter->setWorldTransform(toDevice.inverted() * painter->worldTransform());
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (const QRect &side : QRegion(device) - QRegion(device.adjusted(width, width, -width, -width)))
+        painter->fillRect(side, colour);
+    painter->restore();
+}
+
 // What a panel shows of its state on top of its fill and border: the default
 // button's mark (a second line inside the border) and the focus ring.
 struct Marks
@@ -422,10 +445,15 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     case PE_PanelMenu:
         // An open menu, or the panel under an open drop-down list, with the skin's border round it.
         painter->fillRect(option->rect, isListPopup(widget) ? l.listBackground : l.menuPopup);
-        drawOutline(painter, option->rect, l.menuBorder, 0);
+        drawPopupBorder(painter, option->rect, l.menuBorder);
         return;
     case PE_FrameMenu:
-        drawOutline(painter, option->rect, l.menuBorder, 0);
+        // Drawn over the menu's items: the menu clips it to a band one unit wide,
+        // which at a fractional scale is not the band of whole pixels the border takes.
+        painter->save();
+        painter->setClipping(false);
+        drawPopupBorder(painter, option->rect, l.menuBorder);
+        painter->restore();
         return;
     default:
         break;
@@ -465,14 +493,10 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
         break;
     case CE_ShapedFrame:
         if (isListPopup(widget)) {
-            const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
-            const int width = frame ? std::max(1, frame->lineWidth) : 1;
-            painter->save();
-            painter->setClipRegion(QRegion(option->rect) -
-                                   QRegion(option->rect.adjusted(width, width, -width, -width)));
+            // The whole panel in the list's fill: the list inside covers all but the
+            // pixels round it, which are the border and, at some scales, one of fill.
             painter->fillRect(option->rect, l.listBackground);
-            painter->restore();
-            drawOutline(painter, option->rect, l.menuBorder, 0);
+            drawPopupBorder(painter, option->rect, l.menuBorder);
             return;
         }
         break;
