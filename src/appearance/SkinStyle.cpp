@@ -292,6 +292,48 @@ bool editShaped(const Look &l)
     return l.editBackground.isSet() || l.editBorder.isValid();
 }
 
+// The drop-down button of a list: where the plain style puts it, inside the
+// border and clear of where a focus ring runs, so that the ring goes round the
+// box's own fill alone.
+QRect comboButton(const QStyle &style, const QStyleOptionComplex *option, const QWidget *widget)
+{
+    const QRect arrow = style.subControlRect(QStyle::CC_ComboBox, option, QStyle::SC_ComboBoxArrow, widget);
+    const int clear = 3 + SkinRules::kFocusWidth;
+    return arrow.intersected(option->rect.adjusted(clear, clear, -clear, -clear));
+}
+
+// The pixels of a box's own fill kept clear between its focus ring and its text or caret.
+constexpr int kTextClear = 2;
+
+// How far in from a text box's edge its focus ring ends: the ring's inset, which
+// the box's colours decide (focused or not, so that the text never moves), and its width.
+int ringInnerEdge(const Look &l, const QStyleOption *option)
+{
+    const Paint fill = l.editBackground.isSet() ? l.editBackground : Paint{{option->palette.base().color()}};
+    int inset = 0;
+    ringColour(l.editFocus, editEdge(l), SkinRules::colours(fill), inset);
+    return inset + SkinRules::kFocusWidth;
+}
+
+// Where a box's text and caret go, which is also where they are cut: clear of
+// the focus ring by kTextClear at the sides. Above and below, the boxes of the
+// sheet are too low for that and the font's whole letters: there the room
+// starts a pixel inside the ring, and ends a pixel inside it where the letters
+// still fit, else right at it, so that neither the text nor the caret (the
+// font's full height) is drawn over the ring. At a fractional scale the ring
+// and the cut land on device pixels each by its own rounding, so the room
+// always ends a pixel inside the ring there.
+QRect textRoom(const QRect &rect, int ringInner, const QFontMetrics &metrics, const QWidget *widget)
+{
+    const int side = ringInner + kTextClear;
+    const int above = ringInner + 1;
+    const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+    const bool fractional = std::abs(ratio - std::round(ratio)) > 0.01;
+    const bool fits = rect.height() - above - (ringInner + 1) >= metrics.ascent();
+    const int below = fits || fractional ? ringInner + 1 : ringInner;
+    return rect.adjusted(side, above, -side, -below);
+}
+
 } // namespace
 
 SkinStyle::SkinStyle(QStyle *plain, Lookup lookup) : QProxyStyle(plain), m_lookup(std::move(lookup))
@@ -362,6 +404,33 @@ void SkinStyle::polish(QWidget *widget)
         widget->installEventFilter(this);
     // A dialog, menu or list shown for the first time takes the skin of its window.
     m_lookup.polished(widget);
+}
+
+QRect SkinStyle::subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const
+{
+    // A text box's text, clear of its focus ring (a box inside a list is placed by the list).
+    if (element == SE_LineEditContents) {
+        const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+        const Look *l = lookFor(widget);
+        if (l && frame && frame->lineWidth > 0 && editShaped(*l))
+            return textRoom(option->rect, ringInnerEdge(*l, option), option->fontMetrics, widget);
+    }
+    return QProxyStyle::subElementRect(element, option, widget);
+}
+
+QRect SkinStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                                const QWidget *widget) const
+{
+    // A list's text, clear of its focus ring and cut a little before its button.
+    if (control == CC_ComboBox && sub == SC_ComboBoxEditField) {
+        const Look *l = lookFor(widget);
+        if (l && editShaped(*l)) {
+            QRect room = textRoom(option->rect, ringInnerEdge(*l, option), option->fontMetrics, widget);
+            room.setRight(std::min(room.right(), comboButton(*this, option, widget).left() - 1 - kTextClear));
+            return room;
+        }
+    }
+    return QProxyStyle::subControlRect(control, option, sub, widget);
 }
 
 int SkinStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -611,13 +680,9 @@ bool SkinStyle::drawComboBox(const Look &l, const QStyleOptionComplex *option, Q
         return false;
     const QColor edge = editEdge(l);
     const Paint fill = l.editBackground.isSet() ? l.editBackground : Paint{{option->palette.base().color()}};
-    // The drop-down button inside the border, where the plain style puts it.
     const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
     const Paint &face = l.buttonBackground.isSet() ? l.buttonBackground : l.editBackground;
-    // The button sits inside the box, clear of where a focus ring runs, so that
-    // the ring goes round the box's own fill alone.
-    const int clear = 3 + SkinRules::kFocusWidth;
-    const QRect button = arrow.intersected(option->rect.adjusted(clear, clear, -clear, -clear));
+    const QRect button = comboButton(*proxy(), option, widget);
     // The arrow, faded on a disabled list as its text is, on the band of the
     // button's fill it covers (4 pixels in its middle). It is part of the
     // cache key, so that a disabled list never shows an enabled one's picture.
