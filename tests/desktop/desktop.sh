@@ -201,6 +201,19 @@ wait_window()
     return 1
 }
 
+# The id of the program's open popup (a menu, an open list): Qt shows one as a window of the
+# program's own that the window manager does not frame (override-redirect). Fails when none shows.
+program_popup()
+{
+    local id info
+    for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        grep -q 'Map State: IsViewable' <<<"$info" && grep -q 'Override Redirect State: yes' <<<"$info" &&
+            [ "$(xprop -id "$id" _NET_WM_PID | sed -n 's/.*= *//p')" = "$program_pid" ] && { echo "$id"; return 0; }
+    done
+    return 1
+}
+
 # The web window's process: the program started again, below the main window's, to run it.
 web_process()
 {

@@ -7,17 +7,10 @@ source "$(dirname "$0")/desktop.sh"
 start_desktop
 start_accessibility
 
-# True while one of the program's open lists is on the screen: Qt shows an open list as a window
-# of the program's own that the window manager does not frame (override-redirect).
+# True while one of the program's open lists is on the screen.
 list_open()
 {
-    local id info
-    for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-        info=$(xwininfo -id "$id" 2>/dev/null) || continue
-        grep -q 'Map State: IsViewable' <<<"$info" && grep -q 'Override Redirect State: yes' <<<"$info" &&
-            [ "$(xprop -id "$id" _NET_WM_PID | sed -n 's/.*= *//p')" = "$program_pid" ] && return 0
-    done
-    return 1
+    program_popup >/dev/null
 }
 
 list_closed()
