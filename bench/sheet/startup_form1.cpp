@@ -2,9 +2,9 @@
 // catalogue and the stored skin), then quits after the first paint.
 #include "FirstPaint.h"
 #include "common/ProgramFolder.h"
-#include "common/QtTranslations.h"
-#include "common/Ui.h"
-#include "common/WindowPlacement.h"
+#include "gui/QtTranslations.h"
+#include "gui/Ui.h"
+#include "gui/WindowPlacement.h"
 #include "sheet/Form1.h"
 #include "web/WebWindow.h"
 

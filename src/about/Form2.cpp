@@ -1,10 +1,10 @@
 #include "about/Form2.h"
 
 #include "about/LinkLabel.h"
-#include "common/Accessibility.h"
 #include "common/Author.h"
-#include "common/Ui.h"
-#include "common/WindowPlacement.h"
+#include "gui/Accessibility.h"
+#include "gui/Ui.h"
+#include "gui/WindowPlacement.h"
 
 #include <QDesktopServices>
 #include <QFontMetrics>

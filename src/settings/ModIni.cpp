@@ -3,7 +3,7 @@
 #include "common/CommandError.h"
 #include "common/GbkText.h"
 #include "common/ProgramFolder.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 #include "settings/PrivateProfile.h"
 
 #include <QFileInfo>

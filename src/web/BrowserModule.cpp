@@ -1,7 +1,7 @@
 #include "web/BrowserModule.h"
 
 #include "common/ProgramFolder.h"
-#include "common/QtTranslations.h"
+#include "gui/QtTranslations.h"
 #include "web/WebTesting.h"
 #include "web/WebWindow.h"
 

@@ -1,4 +1,4 @@
-#include "common/Ui.h"
+#include "gui/Ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "common/WindowPlacement.h"
+#include "gui/WindowPlacement.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
