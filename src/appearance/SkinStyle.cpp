@@ -256,7 +256,7 @@ QColor editEdge(const Look &l)
 // The frame round the opened list of a drop-down list.
 bool isListPopup(const QWidget *widget)
 {
-    return widget && widget->inherits("QComboBoxPrivateContainer");
+    return SkinStyle::isComboListWindow(widget);
 }
 
 bool buttonShaped(const Look &l)
@@ -274,6 +274,14 @@ bool editShaped(const Look &l)
 SkinStyle::SkinStyle(QStyle *plain, Lookup lookup) : QProxyStyle(plain), m_lookup(std::move(lookup))
 {
     setObjectName(QStringLiteral("SkinStyle"));
+}
+
+bool SkinStyle::isComboListWindow(const QWidget *window)
+{
+    if (!window || window->windowType() != Qt::Popup)
+        return false;
+    const auto *combo = qobject_cast<const QComboBox *>(window->parentWidget());
+    return combo && combo->view() && combo->view()->window() == window;
 }
 
 SkinStyle *SkinStyle::install(Lookup lookup)
