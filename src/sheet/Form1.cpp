@@ -46,6 +46,14 @@ const QString kSimSun = QStringLiteral("宋体");
 const QString kModelColumn = QStringLiteral("品牌型号");
 const QString kPriceColumn = QStringLiteral("价格");
 
+// A frame's rows, in twips from the frame's top: the first under the column headers, then one
+// every row pitch (a list 300 high and 60 between).
+constexpr int kFirstRowTop = 480;
+constexpr int kRowPitch = 360;
+// An open model list is at least about as wide as its frame (twips), so that most model names
+// show whole without the list reaching across the other frame.
+constexpr int kOpenModelListWidth = 5200;
+
 // The active window border colour of the classic Windows scheme, the window's background.
 const QColor kWindowBackground(212, 208, 200);
 
@@ -94,7 +102,7 @@ public:
             // never wider than the screen's work area (there the longest are cut).
             QAbstractItemView *list = view();
             const int frame = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-            int widest = std::max(width(), Ui::px(5200));
+            int widest = std::max(width(), Ui::px(kOpenModelListWidth));
             widest = std::max(widest, list->sizeHintForColumn(0) + frame);
             if (const QScreen *screen = this->screen())
                 widest = std::min(widest, screen->availableGeometry().width());
@@ -269,8 +277,7 @@ void Form1::buildSheet()
 
     for (const ComponentCategory &row : componentCategories()) {
         const int f = row.inMainFrame() ? 0 : 1;
-        const int k = row.inMainFrame() ? row.position : row.position - 13;
-        const int top = 480 + 360 * (k - 1);
+        const int top = kFirstRowTop + kRowPitch * (row.rowInFrame() - 1);
         const size_t i = size_t(row.position - 1);
         makeLabel(frames[f], row.labelName(), QString::fromUtf16(row.label),
                   Ui::twipsRect(120, top, row.labelWidth, 255));
@@ -513,18 +520,23 @@ void Form1::reopen(const QString &path)
 
 void Form1::Calculate()
 {
-    runCommand([this] {
-        const CalculationOutcome out = ::Calculate(snapshot(), m_values);
-        if (out.total)
-            m_total->setText(*out.total);
-        if (out.classAdvice)
-            m_classAdvice->setCaption(*out.classAdvice);
-        if (out.balanceAdvice)
-            m_balanceAdvice->setCaption(*out.balanceAdvice);
-        if (out.failure)
-            throw *out.failure;
+    const CalculationOutcome out = ::Calculate(snapshot(), m_values);
+    if (out.total)
+        m_total->setText(*out.total);
+    if (out.classAdvice)
+        m_classAdvice->setCaption(*out.classAdvice);
+    if (out.balanceAdvice)
+        m_balanceAdvice->setCaption(*out.balanceAdvice);
+    if (out.failure) {
+        reportFailure(*out.failure);
+        // The box at fault takes the focus, its text selected for retyping.
+        QWidget *control = controlFor(out.failedInput);
+        control->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->selectAll();
+    } else {
         announceResult();
-    });
+    }
     if (m_recovery)
         m_recovery->sheetChanged(); // the advice captions too
 }
@@ -598,13 +610,21 @@ void Form1::reportFailure(const CommandError &error)
     if (!error.detail().isEmpty())
         text += u'\n' + error.detail();
     Ui::showMessage(this, text, Ui::kProgramTitle);
-    if (error.source().isEmpty())
-        return;
-    if (auto *control = findChild<QWidget *>(error.source())) {
-        control->setFocus(Qt::OtherFocusReason);
-        if (auto *edit = qobject_cast<QLineEdit *>(control))
-            edit->selectAll();
+}
+
+QWidget *Form1::controlFor(const CalculationInput &input) const
+{
+    switch (input.field) {
+    case CalculationInput::Field::Quantity:
+        return m_quantity;
+    case CalculationInput::Field::Price:
+        return m_prices[size_t(input.position - 1)];
+    case CalculationInput::Field::Discount:
+        return m_discount;
+    case CalculationInput::Field::Total:
+        break;
     }
+    return m_total;
 }
 
 QAction *Form1::shortcutAction(const QKeyEvent *key) const
