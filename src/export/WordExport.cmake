@@ -1,4 +1,4 @@
-# The Word export: the export itself, Header and the module loader go into the
+# The Word export: the export itself, typePriceList (Header.cpp) and the module loader go into the
 # program; the LibreOffice side is a module of its own, loaded on first use, so
 # that the program never links the office's libraries.
 add_library(tarnivo_word_export STATIC

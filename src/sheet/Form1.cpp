@@ -42,7 +42,6 @@ namespace {
 
 const QString kFirstRunText = QStringLiteral("没有找到 sys.ini\r创建一个吗?\r");
 const QString kFirstRunTitle = QStringLiteral("INI File Error");
-const QString kSimSun = QStringLiteral("宋体");
 const QString kModelColumn = QStringLiteral("品牌型号");
 const QString kPriceColumn = QStringLiteral("价格");
 
@@ -75,7 +74,7 @@ QGroupBox *makeFrame(QWidget *parent, const QString &name, const QString &captio
 {
     auto *frame = new QGroupBox(caption, parent);
     frame->setObjectName(name);
-    frame->setFont(Ui::windowsFont(kSimSun, 9));
+    frame->setFont(Ui::windowsFont(Ui::kSongTi, 9));
     frame->setGeometry(geometry);
     frame->setAutoFillBackground(true);
     return frame;
@@ -159,7 +158,7 @@ QComboBox *makeCombo(QWidget *parent, const QString &name, QRect geometry, QObje
     // and never completes the text on its own.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
-    combo->setFont(Ui::windowsFont(kSimSun, 9));
+    combo->setFont(Ui::windowsFont(Ui::kSongTi, 9));
     combo->setGeometry(geometry);
     // A picked name shows from its beginning.
     QObject::connect(
@@ -173,7 +172,7 @@ QLineEdit *makeTextBox(QWidget *parent, const QString &name, QRect geometry, boo
     auto *box = new QLineEdit(parent);
     box->setObjectName(name);
     if (ownFont)
-        box->setFont(Ui::windowsFont(kSimSun, 9));
+        box->setFont(Ui::windowsFont(Ui::kSongTi, 9));
     box->setGeometry(geometry);
     return box;
 }
@@ -207,9 +206,10 @@ Form1::Form1(QString programFolder, QWidget *parent)
     for (int size : {16, 32, 48})
         icon.addFile(QStringLiteral(":/icons/tarnivo-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
-    setFont(Ui::windowsFont(kSimSun, 10.5));
+    setFont(Ui::windowsFont(Ui::kSongTi, 10.5));
 
     buildSheet();
+    ClearSheet(); // the start texts
     buildMenus();
     SheetDrop::install(this, [this](const QString &path) { reopen(path); });
 
@@ -297,14 +297,12 @@ void Form1::buildSheet()
         makeLabel(frame3, QStringLiteral("SkinLabel29"), QStringLiteral("数量"), Ui::twipsRect(240, 360, 855, 255));
     m_quantity = makeTextBox(frame3, QStringLiteral("Text1"), Ui::twipsRect(1200, 360, 1335, 270));
     nameForScreenReaders(m_quantity, quantityLabel->caption());
-    m_quantity->setText(SheetTexts::kQuantityStart);
     makeLabel(frame3, QStringLiteral("SkinLabel32"), QStringLiteral("套"), Ui::twipsRect(2640, 360, 375, 255));
     SkinLabel *discountLabel =
         makeLabel(frame3, QStringLiteral("SkinLabel30"), QStringLiteral("折扣"), Ui::twipsRect(240, 840, 735, 255));
     m_discount =
         makeCombo(frame3, QStringLiteral("Combo1"), Ui::twipsRect(1200, 840, 1335, 300), this, ListWidth::AsBox);
     m_discount->addItems({"10", "9", "8", "7", "6", "5"});
-    m_discount->setEditText(SheetTexts::kDiscountStart);
     nameForScreenReaders(m_discount, discountLabel->caption());
     setTextColour(m_discount, Ui::bgrColor(0x00FF0000));
     setTextColour(m_discount->lineEdit(), Ui::bgrColor(0x00FF0000));
@@ -321,10 +319,8 @@ void Form1::buildSheet()
 
     QGroupBox *frame4 = makeFrame(client, QStringLiteral("Frame4"), QStringLiteral("给您的建议"),
                                   Ui::twipsRect(3360, 5520, 4455, 1935));
-    m_classAdvice =
-        makeLabel(frame4, QStringLiteral("Label31"), SheetTexts::kClassAdviceStart, Ui::twipsRect(120, 480, 4095, 615));
-    m_balanceAdvice = makeLabel(frame4, QStringLiteral("Label35"), SheetTexts::kBalanceAdviceStart,
-                                Ui::twipsRect(120, 1200, 4095, 615));
+    m_classAdvice = makeLabel(frame4, QStringLiteral("Label31"), QString(), Ui::twipsRect(120, 480, 4095, 615));
+    m_balanceAdvice = makeLabel(frame4, QStringLiteral("Label35"), QString(), Ui::twipsRect(120, 1200, 4095, 615));
 
     struct ButtonLayout
     {
@@ -347,7 +343,7 @@ void Form1::buildSheet()
         auto *button = new QPushButton(QString::fromUtf16(layout.caption), client);
         button->setObjectName(QLatin1String(layout.name));
         button->setGeometry(layout.geometry);
-        button->setFont(layout.big ? Ui::windowsFont(QStringLiteral("幼圆"), 15) : Ui::windowsFont(kSimSun, 9));
+        button->setFont(layout.big ? Ui::windowsFont(QStringLiteral("幼圆"), 15) : Ui::windowsFont(Ui::kSongTi, 9));
         connect(button, &QPushButton::clicked, this, layout.command);
         chain(button);
     }
@@ -554,19 +550,10 @@ void Form1::announceResult()
     Accessibility::announce(this, parts.join(u' '));
 }
 
+// The sheet as the window first shows it: ConfigurationSheet's defaults are the start texts.
 void Form1::ClearSheet()
 {
-    m_quantity->setText(SheetTexts::kQuantityStart);
-    for (QLineEdit *price : m_prices)
-        price->clear();
-    m_discount->setEditText(SheetTexts::kDiscountStart);
-    for (QComboBox *model : m_models)
-        model->setEditText(QString());
-    m_total->clear();
-    m_classAdvice->setCaption(SheetTexts::kClassAdviceStart);
-    m_balanceAdvice->setCaption(SheetTexts::kBalanceAdviceStart);
-    if (m_recovery)
-        m_recovery->sheetChanged();
+    showSheet(ConfigurationSheet());
 }
 
 void Form1::ExportPuzzle()

@@ -73,7 +73,7 @@ WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(pa
     setObjectName(QStringLiteral("web"));
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(Ui::windowsFont(QStringLiteral("宋体"), 10.5));
+    setFont(Ui::windowsFont(Ui::kSongTi, 10.5));
     resize(Ui::px(kClientWidth), Ui::px(kClientHeight));
 
     for (int i = 0; i < 6; ++i) {
@@ -98,7 +98,7 @@ WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(pa
     // Return and Enter navigate; QLineEdit still passes the key on afterwards.
     connect(m_txtURL, &QLineEdit::returnPressed, this, &WebWindow::txtURL_Enter);
 
-    const QFont commandFont = Ui::windowsFont(QStringLiteral("宋体"), 9);
+    const QFont commandFont = Ui::windowsFont(Ui::kSongTi, 9);
     m_cmdGo = makeButton(this, "cmdGo", QStringLiteral("执行"), Ui::twipsRect(7440, 600, 1095, 375));
     m_cmdBack = makeButton(this, "cmdBack", QStringLiteral("返回"), Ui::twipsRect(8520, 600, 1095, 375));
     m_cmdHome = makeButton(this, "cmdHome", QStringLiteral("我的主页"), Ui::twipsRect(9600, 600, 1095, 375));
@@ -182,9 +182,9 @@ void WebWindow::Form_Load(const QString &programFolder)
 
 QSize WebWindow::browserSizeFor(const QSize &outerSize)
 {
-    // The rule is in twips; a pixel is 15 of them.
-    const int width = std::max(0, outerSize.width() * 15 - kWidthAllowance);
-    const int height = std::max(0, outerSize.height() * 15 - kHeightAllowance);
+    // The rule is in twips.
+    const int width = std::max(0, Ui::twips(outerSize.width()) - kWidthAllowance);
+    const int height = std::max(0, Ui::twips(outerSize.height()) - kHeightAllowance);
     return QSize(Ui::px(width), Ui::px(height));
 }
 
