@@ -43,7 +43,7 @@ struct SiteButton
     int width;
 };
 
-const SiteButton kSiteButtons[6] = {
+const SiteButton kSiteButtons[WebLookup::kSiteCount] = {
     {"Command1", QStringLiteral("小熊在线"), 120, 1935},      {"Command2", QStringLiteral("硅谷动力"), 2040, 1935},
     {"Command3", QStringLiteral("IT产品比较网"), 3960, 1935}, {"Command4", QStringLiteral("中关村在线"), 5880, 1935},
     {"Command5", QStringLiteral("联合商情"), 7800, 1935},     {"Command6", QStringLiteral("硬件网址集"), 9720, 2055},
@@ -76,7 +76,7 @@ WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(pa
     setFont(Ui::windowsFont(Ui::kSongTi, 10.5));
     resize(Ui::px(kClientWidth), Ui::px(kClientHeight));
 
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < WebLookup::kSiteCount; ++i) {
         const SiteButton &site = kSiteButtons[i];
         m_Command[i] = makeButton(this, site.name, site.caption, Ui::twipsRect(site.left, 120, site.width, 375));
         // Given outright, so that each button keeps the window font whatever a skin sets on buttons.
