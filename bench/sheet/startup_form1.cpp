@@ -3,9 +3,9 @@
 // --steps it prints its resident memory after each step (see FirstPaint.h).
 #include "FirstPaint.h"
 #include "common/ProgramFolder.h"
-#include "common/QtTranslations.h"
-#include "common/Ui.h"
-#include "common/WindowPlacement.h"
+#include "gui/QtTranslations.h"
+#include "gui/Ui.h"
+#include "gui/WindowPlacement.h"
 #include "sheet/Form1.h"
 #include "web/WebWindow.h"
 

@@ -279,7 +279,7 @@ QColor editEdge(const Look &l)
 // The frame round the opened list of a drop-down list.
 bool isListPopup(const QWidget *widget)
 {
-    return widget && widget->inherits("QComboBoxPrivateContainer");
+    return SkinStyle::isComboListWindow(widget);
 }
 
 bool buttonShaped(const Look &l)
@@ -339,6 +339,14 @@ QRect textRoom(const QRect &rect, int ringInner, const QFontMetrics &metrics, co
 SkinStyle::SkinStyle(QStyle *plain, Lookup lookup) : QProxyStyle(plain), m_lookup(std::move(lookup))
 {
     setObjectName(QStringLiteral("SkinStyle"));
+}
+
+bool SkinStyle::isComboListWindow(const QWidget *window)
+{
+    if (!window || window->windowType() != Qt::Popup)
+        return false;
+    const auto *combo = qobject_cast<const QComboBox *>(window->parentWidget());
+    return combo && combo->view() && combo->view()->window() == window;
 }
 
 SkinStyle *SkinStyle::install(Lookup lookup)

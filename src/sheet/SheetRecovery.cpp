@@ -1,7 +1,7 @@
 #include "sheet/SheetRecovery.h"
 
 #include "common/ProgramFolder.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 #include "settings/WholeFile.h"
 #include "sheet/SheetRecord.h"
 

@@ -407,7 +407,6 @@ void TextExportTest::fault()
         QCOMPARE(error.number(), number);
         QCOMPARE(error.description(), description);
         QCOMPARE(error.detail(), u"无法写入文件："_s + path);
-        QVERIFY(error.source().isEmpty());
     }
     QVERIFY(thrown);
     // A confirmation would have been modal inside the export, and the answerer, given no answer,

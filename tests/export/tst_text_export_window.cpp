@@ -1,8 +1,8 @@
 // The text export from the main window: its button writes what the sheet shows,
 // and a failure is reported by the window instead of the confirmation.
 
-#include "common/Ui.h"
 #include "export/TextExport.h"
+#include "gui/Ui.h"
 #include "sheet/Form1.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"

@@ -438,12 +438,12 @@ void TestWordExport::failures_data()
                          << QStringList{error + inPhase + QStringLiteral(" 11")};
     QTest::newRow("W13") << QStringLiteral("saveAs") << 1 << false << 0 << all
                          << QStringList{error + inPhase + QStringLiteral(" 11")};
-    // A failure inside Header is reported there; the export then aligns and saves what was typed.
+    // A failure inside typePriceList is reported there; the export then aligns and saves what was typed.
     QTest::newRow("W11 in header") << QStringLiteral("typeText") << 2 << false << 0 << (start + typed.mid(0, 2) + end)
                                    << QStringList{error + inHeader};
     QTest::newRow("W12 in header") << QStringLiteral("wholeStory") << 1 << false << 0 << all
                                    << QStringList{error + inHeader};
-    // The office went away while typing: Header says so, then the alignment fails in phase 11.
+    // The office went away while typing: typePriceList says so, then the alignment fails in phase 11.
     QTest::newRow("office gone in header")
         << QStringLiteral("typeText") << 4 << true << 0 << (start + typed.mid(0, 4) + end.mid(0, 1))
         << QStringList{error + inHeader, error + inPhase + QStringLiteral(" 11")};

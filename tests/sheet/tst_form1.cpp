@@ -1,4 +1,4 @@
-#include "common/Ui.h"
+#include "gui/Ui.h"
 #include "settings/ModIni.h"
 #include "sheet/Form1.h"
 #include "sheet/SheetRecord.h"

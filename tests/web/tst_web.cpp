@@ -1,6 +1,6 @@
 #include "LoopbackHttpServer.h"
 #include "appearance/Skin.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
 #include "web/WebTesting.h"

@@ -1,4 +1,4 @@
-#include "common/Ui.h"
+#include "gui/Ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -110,12 +110,7 @@ QString installedFamily(const QString &family)
 
 bool hasChineseFont()
 {
-    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-    for (const QString &family : kChineseFamilies) {
-        if (families.contains(family))
-            return true;
-    }
-    return !families.isEmpty();
+    return !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty();
 }
 
 QFont windowsFont(const QString &family, qreal pointSize, bool bold, bool underline)

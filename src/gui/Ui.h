@@ -15,14 +15,24 @@ namespace Ui {
 inline const QString kProgramTitle = QStringLiteral("TarnivoV2.1");
 
 // Layout is given in twips, 15 to a pixel at 96 dpi.
+constexpr int kTwipsPerPixel = 15;
+// Twips to pixels, to the nearest pixel.
 constexpr int px(int twips)
 {
-    return (twips + 7) / 15;
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+// Pixels to twips.
+constexpr int twips(int pixels)
+{
+    return pixels * kTwipsPerPixel;
 }
 inline QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(px(left), px(top), px(width), px(height));
 }
+
+// 宋体 (SimSun), the face most of the windows' text asks for.
+inline const QString kSongTi = QStringLiteral("宋体");
 
 // Maps the Windows font names the windows ask for ("宋体", "幼圆", "MS Sans Serif", ...)
 // onto fonts that are installed here, so that Chinese text renders. Call once at start.
