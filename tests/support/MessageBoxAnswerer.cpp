@@ -1,6 +1,6 @@
 #include "support/MessageBoxAnswerer.h"
 
-#include "common/Ui.h"
+#include "gui/Ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>
