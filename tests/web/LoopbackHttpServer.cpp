@@ -93,16 +93,17 @@ const char kAlertLoop[] = R"(
 )";
 
 // A page that starts n downloads as it loads, one link after another, as a hostile or clumsy page
-// does; noted by the server as "/many-file/<i>" each.
+// does; noted by the server as "/many-file/<i>" each. They go a little apart: the engine lets a page
+// start no more than ten in a second, and drops the rest.
 QByteArray manyDownloadsPage(int count)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>/many</title></head><body>"
                           "<p>%1 files</p><script>"
-                          "for (let i = 1; i <= %1; ++i) {"
+                          "for (let i = 1; i <= %1; ++i) setTimeout(() => {"
                           "  const link = document.createElement('a');"
                           "  link.href = '/many-file/' + i; link.download = '';"
                           "  document.body.appendChild(link); link.click();"
-                          "}</script></body></html>")
+                          "}, 150 * i);</script></body></html>")
         .arg(count)
         .toUtf8();
 }

@@ -179,6 +179,24 @@ void WebEngineBrowser::setSize(int width, int height)
     placeProgress();
 }
 
+QList<QWidget *> WebEngineBrowser::tabStops() const
+{
+    // The page takes the keyboard through its inner widget.
+    QWidget *page = const_cast<WebEngineBrowser *>(this);
+    while (QWidget *inner = page->focusProxy())
+        page = inner;
+    QList<QWidget *> stops{page};
+    if (m_findBar->isVisible()) {
+        for (QWidget *control : m_findBar->findChildren<QWidget *>())
+            stops << control;
+    }
+    stops << m_downloads->tabStops();
+    stops.removeIf([](const QWidget *widget) {
+        return !widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus);
+    });
+    return stops;
+}
+
 void WebEngineBrowser::placeProgress()
 {
     m_progress->setGeometry(0, 0, width(), kProgressHeight);

@@ -32,6 +32,7 @@ public:
     void ShowFindBar() override;
     void Escape() override;
     void setSize(int width, int height) override;
+    QList<QWidget *> tabStops() const override;
 
 protected:
     bool event(QEvent *event) override;
