@@ -67,6 +67,11 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
     connect(page()->profile(), &QWebEngineProfile::downloadRequested, this, &WebEngineBrowser::download);
 }
 
+WebEngineBrowser::~WebEngineBrowser()
+{
+    delete m_downloads.data();
+}
+
 void WebEngineBrowser::settleDownloadFolder()
 {
     // The engine picks a folder of its own for a kept page before asking us (the usual download folder,
@@ -190,7 +195,8 @@ QList<QWidget *> WebEngineBrowser::tabStops() const
         for (QWidget *control : m_findBar->findChildren<QWidget *>())
             stops << control;
     }
-    stops << m_downloads->tabStops();
+    if (m_downloads)
+        stops << m_downloads->tabStops();
     stops.removeIf([](const QWidget *widget) {
         return !widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus);
     });
@@ -246,7 +252,8 @@ void WebEngineBrowser::download(QWebEngineDownloadRequest *download)
     // again: no folder is made that the user did not make.
     if (download->isSavePageDownload() && m_downloadFolderMissing)
         QDir().rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    m_downloads->add(download);
+    if (m_downloads)
+        m_downloads->add(download);
 }
 
 WebBrowserControl *WebEnginePlugin::createBrowser(QWidget *parent)
