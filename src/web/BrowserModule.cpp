@@ -44,6 +44,7 @@ public:
     void ShowFindBar() override {}
     void Escape() override {}
     void setSize(int width, int height) override { resize(width, height); }
+    QList<QWidget *> tabStops() const override { return {}; }
 };
 
 QOpenGLContext *shareContext = nullptr;

@@ -162,6 +162,26 @@ void WebWindow::applyTabOrder()
         setTabOrder(order.at(i), order.at(i + 1));
 }
 
+bool WebWindow::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab go round the window in one order, the browser area's own controls (the page,
+    // the download shelf) in the browser's place. Qt's focus chain alone cannot be trusted with it: the
+    // browser comes into the chain a second time, through the widget that hands the focus to the page,
+    // and a forward Tab then went from the last site button into the page rather than to 执行.
+    QList<QWidget *> stops = {m_cmdGo, m_txtURL, m_cmdBack};
+    stops << m_WebBrowser->tabStops() << m_cmdHome << m_cmdExit;
+    stops.append(QList<QWidget *>(std::begin(m_Command), std::end(m_Command)));
+    stops.removeIf([](const QWidget *widget) {
+        return !widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus);
+    });
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    if (at < 0 || stops.size() < 2)
+        return QWidget::focusNextPrevChild(next);
+    QWidget *target = stops.at((at + (next ? 1 : stops.size() - 1)) % stops.size());
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool WebWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_WebBrowser->widget() && event->type() == QEvent::ChildAdded)
