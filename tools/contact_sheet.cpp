@@ -9,7 +9,7 @@
 // "-" draws the plain look. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "appearance/Skin.h"
 #include "appearance/SkinLabel.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Shows the main window with the shipped catalogue, prices a sample build, opens
 // one model list and saves a picture of the screen: screenshot_main <out.png>
 #include "common/ProgramFolder.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 #include "sheet/Form1.h"
 
 #include <QApplication>

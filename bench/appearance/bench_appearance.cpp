@@ -7,7 +7,7 @@
 #include "appearance/Appearance.h"
 #include "appearance/AppearanceTables.h"
 #include "appearance/Skin.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 #include "sheet/Form1.h"
 
 #include <QApplication>

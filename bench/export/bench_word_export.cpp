@@ -54,7 +54,7 @@ OUString toOUString(const QString &text)
     return OUString(reinterpret_cast<const sal_Unicode *>(text.utf16()), sal_Int32(text.size()));
 }
 
-// The texts Header types for a sheet, caught by an application that only listens.
+// The texts typePriceList types for a sheet, caught by an application that only listens.
 class TextCatcher : public WordApplication
 {
 public:
@@ -285,7 +285,7 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
 
     const ConfigurationSheet sheet = benchSheet();
     TextCatcher catcher;
-    Header(nullptr, catcher, sheet);
+    typePriceList(nullptr, catcher, sheet);
 
     qint32 phase = 0;
     int folderNumber = 0;

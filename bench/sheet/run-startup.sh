@@ -2,7 +2,9 @@
 # Start-up of the program's main window beside a plain Qt Widgets window with
 # the same widgets: time from process start to the first paint of the mapped
 # window, and peak resident memory. The two are alternated run by run, so both
-# see the same machine, and medians with their ranges are reported.
+# see the same machine, and medians with their ranges are reported, then one
+# run of each with --steps: resident memory and its peak after each step of the
+# start-up, to show where the difference lies.
 #
 # Usage: run-startup.sh [runs] [program folder]
 # Runs on the X server in DISPLAY; without one it starts its own Xvfb.
@@ -67,3 +69,8 @@ printf 'ratio of medians: time %.2f   memory %.2f   CPU time %.2f\n' \
     "$(echo "$(median "$tmp/form1.us") / $(median "$tmp/plain.us")" | bc -l)" \
     "$(echo "$(median "$tmp/form1.kb") / $(median "$tmp/plain.kb")" | bc -l)" \
     "$(echo "$(median "$tmp/form1.cpu") / $(median "$tmp/plain.cpu")" | bc -l)"
+
+echo "resident memory after each step of one run (--steps):"
+for name in form1 plain; do
+    "$bench/bench_startup_$name" --steps 2>/dev/null | sed -n "s/^step /$name  /p"
+done

@@ -3,6 +3,7 @@
 // 28 boxes, 7 buttons, a scroll bar), the same Chinese captions on its rows and
 // advice labels, and the same 540 catalogue entries in its lists, read from the
 // staged sys.ini in one pass. No fonts asked for by name, no skin, no styling.
+// With --steps it prints its resident memory after each step (see FirstPaint.h).
 #include "FirstPaint.h"
 #include "common/GbkText.h"
 #include "common/ProgramFolder.h"
@@ -45,10 +46,13 @@ QHash<QByteArray, QString> readCatalogue(const QString &path)
 
 int main(int argc, char *argv[])
 {
+    printStep(argc, argv, "process started");
     QApplication app(argc, argv);
+    printStep(argc, argv, "application");
     const QString folder = QDir(ProgramFolder::current()).absoluteFilePath(QStringLiteral(".."));
     const QHash<QByteArray, QString> catalogue = readCatalogue(folder + QStringLiteral("/sys.ini"));
 
+    printStep(argc, argv, "catalogue read");
     QMainWindow window;
     auto *client = new QWidget(&window);
     window.setCentralWidget(client);
@@ -90,8 +94,11 @@ int main(int argc, char *argv[])
             ->setGeometry(600, 380 + 20 * i, 110, 20);
     (new QScrollBar(Qt::Vertical, client))->setGeometry(560, 380, 9, 120);
     window.resize(754, 530);
+    printStep(argc, argv, "window built");
     QuitAfterFirstPaint quit;
     window.installEventFilter(&quit);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    printStep(argc, argv, "first paint");
+    return status;
 }

@@ -2,7 +2,7 @@
 // the reader hands out is at most WebMessage::kMaxLineBytes long and holds no newline; every message
 // read has a hue in 0 .. 360 and writes back to a line that reads as the same message. The bytes read
 // as a skin path go through a "look" line and come back unchanged (a path with NUL is refused).
-// Nothing crashes.
+// A line read as a reply of the web window's process writes back as that line. Nothing crashes.
 //
 // The first byte picks the size of the pieces fed to the reader.
 #include "web/WebMessage.h"
@@ -36,6 +36,14 @@ void checkLine(const QByteArray &line)
         fail("a message written back reads differently", line);
 }
 
+// The same line as a reply of the web window's process: one read writes back as that very line.
+void checkReply(const QByteArray &line)
+{
+    const std::optional<WebMessage::Reply> reply = WebMessage::parseReply(line);
+    if (reply && WebMessage::encode(*reply) != line + '\n')
+        fail("a reply written back reads differently", line);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -47,8 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     WebMessage::LineReader reader;
     for (qsizetype at = 0; at < bytes.size(); at += piece) {
-        for (const QByteArray &line : reader.feed(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at))))
+        for (const QByteArray &line :
+             reader.feed(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)))) {
             checkLine(line);
+            checkReply(line);
+        }
     }
 
     const QString path = QString::fromUtf8(bytes);

@@ -1,13 +1,14 @@
 #include "about/Form2.h"
 
 #include "about/LinkLabel.h"
-#include "common/Accessibility.h"
 #include "common/Author.h"
-#include "common/Ui.h"
-#include "common/WindowPlacement.h"
+#include "gui/Accessibility.h"
+#include "gui/Ui.h"
+#include "gui/WindowPlacement.h"
 
 #include <QDesktopServices>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -29,8 +30,6 @@ constexpr quint32 kLightPink = 0x00FFC0FF;
 constexpr quint32 kLightBlue = 0x00FFC0C0;
 constexpr quint32 kLightGreen = 0x00C0FFC0;
 constexpr quint32 kLightOrange = 0x0080C0FF;
-
-const QString kSong = QStringLiteral("宋体");
 
 // One label of the box: opaque, on white, text from the top left.
 template <typename Label = QLabel>
@@ -89,13 +88,13 @@ Form2::Form2() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     addLabel(this, "Label4", QStringLiteral("作者：") + Author::kName, Ui::twipsRect(600, 2400, 1575, 375),
              Ui::windowsFont(QStringLiteral("楷体_GB2312"), 12), std::nullopt);
     addLabel(this, "Label3", QStringLiteral("欢迎访问我的主页："), Ui::twipsRect(120, 2880, 1935, 255),
-             Ui::windowsFont(kSong, 10.5), kLightOrange);
+             Ui::windowsFont(Ui::kSongTi, 10.5), kLightOrange);
     m_homepage = addLabel<LinkLabel>(this, "Homepage", Author::kHomePage, Ui::twipsRect(1920, 2880, 2655, 255),
-                                     Ui::windowsFont(kSong, 10.5, false, true), kLightPink);
+                                     Ui::windowsFont(Ui::kSongTi, 10.5, false, true), kLightPink);
     addLabel(this, "Label1", QStringLiteral("有好建议与我联系:"), Ui::twipsRect(120, 3360, 1815, 255),
-             Ui::windowsFont(kSong, 10.5), kLightOrange);
+             Ui::windowsFont(Ui::kSongTi, 10.5), kLightOrange);
     m_email = addLabel<LinkLabel>(this, "Email", Author::kMail, Ui::twipsRect(2040, 3360, 1815, 255),
-                                  Ui::windowsFont(kSong, 10.5, false, true), kLightPink);
+                                  Ui::windowsFont(Ui::kSongTi, 10.5, false, true), kLightPink);
 
     const QCursor hand(QPixmap(QStringLiteral(":/about/hand.png")), 12, 9);
     m_homepage->setCursor(hand);
@@ -137,8 +136,7 @@ void Form2::keyPressEvent(QKeyEvent *event)
 void Form2::openHomepage()
 {
     const QString caption = m_homepage->text();
-    const QString address = caption.contains(QStringLiteral("://")) ? caption : QStringLiteral("http://") + caption;
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+    QDesktopServices::openUrl(QUrl(Author::browserAddress(caption), QUrl::TolerantMode));
 }
 
 void Form2::openEmail()
@@ -148,12 +146,33 @@ void Form2::openEmail()
 
 namespace About {
 
+namespace {
+
+// Brings the open box to the front. On X the window manager does so when asked. A Wayland
+// compositor raises another window of a client only for an activation token (xdg-activation),
+// which not every compositor offers (weston 10 has none) and not every Qt asks for by itself;
+// the box has no owner to be raised with either. A window that is mapped anew, however, every
+// compositor puts on top: so there the box, when it is not the active window, is hidden and
+// shown again, unchanged (where it reappears is the compositor's choice, as at its first
+// showing). Where the compositor has xdg-activation, the activation below then also asks it
+// for the keyboard.
+void bringToFront(Form2 *box)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !box->isActiveWindow()) {
+        box->hide();
+        box->show();
+    }
+    box->raise();
+    box->activateWindow();
+}
+
+} // namespace
+
 void showAbout(QWidget *mainWindow)
 {
     static QPointer<Form2> open;
     if (open) {
-        open->raise();
-        open->activateWindow();
+        bringToFront(open);
         return;
     }
     open = new Form2;

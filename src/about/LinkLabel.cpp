@@ -1,6 +1,6 @@
 #include "about/LinkLabel.h"
 
-#include "common/Ui.h"
+#include "gui/Ui.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

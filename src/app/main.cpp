@@ -1,7 +1,8 @@
 #include "common/ProgramFolder.h"
-#include "common/QtTranslations.h"
-#include "common/Ui.h"
-#include "common/WindowPlacement.h"
+#include "gui/QtTranslations.h"
+#include "gui/Ui.h"
+#include "gui/WindowPlacement.h"
+#include "settings/ModIni.h"
 #include "sheet/Form1.h"
 #include "web/WebProcess.h"
 #include "web/WebWindow.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -74,6 +76,12 @@ void setUpApplication()
     Ui::installFontSubstitutions();
     // Qt's own buttons and dialogs speak the user's language, before the first window.
     QtTranslations::install(QStringLiteral("qtbase"));
+    // sys.ini that cannot be read or written is an error the program does not trap: its
+    // description is shown, and the program ends (in the main window's process and the web window's).
+    ModIni::setFailureHandler([](const CommandError &failure) {
+        Ui::showMessage(nullptr, failure.description(), Ui::kProgramTitle);
+        std::exit(EXIT_FAILURE);
+    });
 }
 
 } // namespace

@@ -85,7 +85,7 @@ Kind kindOf(const QWidget *widget)
     }
     // The opened list of a drop-down list.
     if (qobject_cast<const QAbstractItemView *>(widget) && widget->window() != widget &&
-        widget->window()->inherits("QComboBoxPrivateContainer"))
+        SkinStyle::isComboListWindow(widget->window()))
         return Kind::List;
     return Kind::None;
 }

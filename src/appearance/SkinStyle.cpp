@@ -145,6 +145,29 @@ void drawOutline(QPainter *painter, const QRect &rect, const QColor &colour, int
     painter->restore();
 }
 
+// The border round an open menu or list, in whole device pixels: as wide on every
+// side, and reaching the window's outermost pixels at any scale. A one-pixel line
+// drawn in the widget's own units would land between device pixels at a scale
+// such as 1.5, leaving a strip of fill outside it on the right and the bottom.
+// It is as many device pixels wide as the scale has whole ones (one at 1.25 to
+// 1.75, two at 2): the list inside an open list, placed one unit in, never
+// leaves fewer than that free on any side, as Qt rounds each of its edges.
+void drawPopupBorder(QPainter *painter, const QRect &rect, const QColor &colour)
+{
+    const QTransform toDevice = painter->deviceTransform();
+    const QRectF mapped = toDevice.mapRect(QRectF(rect));
+    const QRect device(QPoint(qRound(mapped.left()), qRound(mapped.top())),
+                       QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1));
+    const int width = std::max(1, int(std::floor(std::min(toDevice.m11(), toDevice.m22()) + 1e-6)));
+    painter->save();
+    // Device pixels from here on, whatever the painter's own transform.
+    painter->setWorldTransform(toDevice.inverted() * painter->worldTransform());
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (const QRect &side : QRegion(device) - QRegion(device.adjusted(width, width, -width, -width)))
+        painter->fillRect(side, colour);
+    painter->restore();
+}
+
 // What a panel shows of its state on top of its fill and border: the default
 // button's mark (a second line inside the border) and the focus ring.
 struct Marks
@@ -256,7 +279,7 @@ QColor editEdge(const Look &l)
 // The frame round the opened list of a drop-down list.
 bool isListPopup(const QWidget *widget)
 {
-    return widget && widget->inherits("QComboBoxPrivateContainer");
+    return SkinStyle::isComboListWindow(widget);
 }
 
 bool buttonShaped(const Look &l)
@@ -269,11 +292,61 @@ bool editShaped(const Look &l)
     return l.editBackground.isSet() || l.editBorder.isValid();
 }
 
+// The drop-down button of a list: where the plain style puts it, inside the
+// border and clear of where a focus ring runs, so that the ring goes round the
+// box's own fill alone.
+QRect comboButton(const QStyle &style, const QStyleOptionComplex *option, const QWidget *widget)
+{
+    const QRect arrow = style.subControlRect(QStyle::CC_ComboBox, option, QStyle::SC_ComboBoxArrow, widget);
+    const int clear = 3 + SkinRules::kFocusWidth;
+    return arrow.intersected(option->rect.adjusted(clear, clear, -clear, -clear));
+}
+
+// The pixels of a box's own fill kept clear between its focus ring and its text or caret.
+constexpr int kTextClear = 2;
+
+// How far in from a text box's edge its focus ring ends: the ring's inset, which
+// the box's colours decide (focused or not, so that the text never moves), and its width.
+int ringInnerEdge(const Look &l, const QStyleOption *option)
+{
+    const Paint fill = l.editBackground.isSet() ? l.editBackground : Paint{{option->palette.base().color()}};
+    int inset = 0;
+    ringColour(l.editFocus, editEdge(l), SkinRules::colours(fill), inset);
+    return inset + SkinRules::kFocusWidth;
+}
+
+// Where a box's text and caret go, which is also where they are cut: clear of
+// the focus ring by kTextClear at the sides. Above and below, the boxes of the
+// sheet are too low for that and the font's whole letters: there the room
+// starts a pixel inside the ring, and ends a pixel inside it where the letters
+// still fit, else right at it, so that neither the text nor the caret (the
+// font's full height) is drawn over the ring. At a fractional scale the ring
+// and the cut land on device pixels each by its own rounding, so the room
+// always ends a pixel inside the ring there.
+QRect textRoom(const QRect &rect, int ringInner, const QFontMetrics &metrics, const QWidget *widget)
+{
+    const int side = ringInner + kTextClear;
+    const int above = ringInner + 1;
+    const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+    const bool fractional = std::abs(ratio - std::round(ratio)) > 0.01;
+    const bool fits = rect.height() - above - (ringInner + 1) >= metrics.ascent();
+    const int below = fits || fractional ? ringInner + 1 : ringInner;
+    return rect.adjusted(side, above, -side, -below);
+}
+
 } // namespace
 
 SkinStyle::SkinStyle(QStyle *plain, Lookup lookup) : QProxyStyle(plain), m_lookup(std::move(lookup))
 {
     setObjectName(QStringLiteral("SkinStyle"));
+}
+
+bool SkinStyle::isComboListWindow(const QWidget *window)
+{
+    if (!window || window->windowType() != Qt::Popup)
+        return false;
+    const auto *combo = qobject_cast<const QComboBox *>(window->parentWidget());
+    return combo && combo->view() && combo->view()->window() == window;
 }
 
 SkinStyle *SkinStyle::install(Lookup lookup)
@@ -339,6 +412,33 @@ void SkinStyle::polish(QWidget *widget)
         widget->installEventFilter(this);
     // A dialog, menu or list shown for the first time takes the skin of its window.
     m_lookup.polished(widget);
+}
+
+QRect SkinStyle::subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const
+{
+    // A text box's text, clear of its focus ring (a box inside a list is placed by the list).
+    if (element == SE_LineEditContents) {
+        const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+        const Look *l = lookFor(widget);
+        if (l && frame && frame->lineWidth > 0 && editShaped(*l))
+            return textRoom(option->rect, ringInnerEdge(*l, option), option->fontMetrics, widget);
+    }
+    return QProxyStyle::subElementRect(element, option, widget);
+}
+
+QRect SkinStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                                const QWidget *widget) const
+{
+    // A list's text, clear of its focus ring and cut a little before its button.
+    if (control == CC_ComboBox && sub == SC_ComboBoxEditField) {
+        const Look *l = lookFor(widget);
+        if (l && editShaped(*l)) {
+            QRect room = textRoom(option->rect, ringInnerEdge(*l, option), option->fontMetrics, widget);
+            room.setRight(std::min(room.right(), comboButton(*this, option, widget).left() - 1 - kTextClear));
+            return room;
+        }
+    }
+    return QProxyStyle::subControlRect(control, option, sub, widget);
 }
 
 int SkinStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -422,10 +522,15 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     case PE_PanelMenu:
         // An open menu, or the panel under an open drop-down list, with the skin's border round it.
         painter->fillRect(option->rect, isListPopup(widget) ? l.listBackground : l.menuPopup);
-        drawOutline(painter, option->rect, l.menuBorder, 0);
+        drawPopupBorder(painter, option->rect, l.menuBorder);
         return;
     case PE_FrameMenu:
-        drawOutline(painter, option->rect, l.menuBorder, 0);
+        // Drawn over the menu's items: the menu clips it to a band one unit wide,
+        // which at a fractional scale is not the band of whole pixels the border takes.
+        painter->save();
+        painter->setClipping(false);
+        drawPopupBorder(painter, option->rect, l.menuBorder);
+        painter->restore();
         return;
     default:
         break;
@@ -465,14 +570,10 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
         break;
     case CE_ShapedFrame:
         if (isListPopup(widget)) {
-            const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
-            const int width = frame ? std::max(1, frame->lineWidth) : 1;
-            painter->save();
-            painter->setClipRegion(QRegion(option->rect) -
-                                   QRegion(option->rect.adjusted(width, width, -width, -width)));
+            // The whole panel in the list's fill: the list inside covers all but the
+            // pixels round it, which are the border and, at some scales, one of fill.
             painter->fillRect(option->rect, l.listBackground);
-            painter->restore();
-            drawOutline(painter, option->rect, l.menuBorder, 0);
+            drawPopupBorder(painter, option->rect, l.menuBorder);
             return;
         }
         break;
@@ -587,13 +688,9 @@ bool SkinStyle::drawComboBox(const Look &l, const QStyleOptionComplex *option, Q
         return false;
     const QColor edge = editEdge(l);
     const Paint fill = l.editBackground.isSet() ? l.editBackground : Paint{{option->palette.base().color()}};
-    // The drop-down button inside the border, where the plain style puts it.
     const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
     const Paint &face = l.buttonBackground.isSet() ? l.buttonBackground : l.editBackground;
-    // The button sits inside the box, clear of where a focus ring runs, so that
-    // the ring goes round the box's own fill alone.
-    const int clear = 3 + SkinRules::kFocusWidth;
-    const QRect button = arrow.intersected(option->rect.adjusted(clear, clear, -clear, -clear));
+    const QRect button = comboButton(*proxy(), option, widget);
     // The arrow, faded on a disabled list as its text is, on the band of the
     // button's fill it covers (4 pixels in its middle). It is part of the
     // cache key, so that a disabled list never shows an enabled one's picture.

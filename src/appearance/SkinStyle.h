@@ -36,6 +36,11 @@ public:
     // asked for, over a fresh instance of the style the application had.
     static SkinStyle *install(Lookup lookup);
 
+    // True for the window that holds the opened list of a drop-down list: a popup that a combo box
+    // owns and that holds the combo's view (found through public API rather than by the name of
+    // Qt's private container class).
+    static bool isComboListWindow(const QWidget *window);
+
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
     void unpolish(QWidget *widget) override;
@@ -43,6 +48,9 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget) const override;
 
+    QRect subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override;
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
                   QStyleHintReturn *returnData = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,

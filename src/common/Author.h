@@ -10,9 +10,14 @@ inline const QString kQQ = QStringLiteral("408151623");
 // Written without a scheme, as the About box shows it.
 inline const QString kHomePage = QStringLiteral("www.tarnivo.net");
 inline const QString kMail = QStringLiteral("author@tarnivo.net");
+// An address written without a scheme, as the About box shows one, made one a browser can open.
+inline QString browserAddress(const QString &address)
+{
+    return address.contains(QStringLiteral("://")) ? address : QStringLiteral("http://") + address;
+}
 // The home page as an address a browser can open.
 inline QString homePageUrl()
 {
-    return kHomePage.contains(QStringLiteral("://")) ? kHomePage : QStringLiteral("http://") + kHomePage;
+    return browserAddress(kHomePage);
 }
 } // namespace Author

@@ -5,8 +5,8 @@
 
 // The one error type a command throws when it cannot go on. It carries a
 // run-time error number and its description as a Chinese Windows words it,
-// plus, where one is to blame, the objectName of the control at fault so that
-// the command boundary can name it and put the focus there.
+// plus a further line for the user on what was being done. Which input was at
+// fault is the business of the routine that read it (see Calculation.h).
 class CommandError : public std::exception
 {
 public:
@@ -23,27 +23,24 @@ public:
         PathNotFound = 76,
     };
 
-    CommandError(int number, QString description, QString source = {}, QString detail = {});
+    CommandError(int number, QString description, QString detail = {});
 
-    static CommandError typeMismatch(const QString &source = {});
-    static CommandError overflow(const QString &source = {});
-    static CommandError divisionByZero(const QString &source = {});
+    static CommandError typeMismatch();
+    static CommandError overflow();
+    static CommandError divisionByZero();
 
     int number() const { return m_number; }
     const QString &description() const { return m_description; }
-    // objectName of the control whose text caused the failure, or empty.
-    const QString &source() const { return m_source; }
     // A further line for the user: what was being done and where.
     const QString &detail() const { return m_detail; }
 
-    CommandError withSource(const QString &source, const QString &detail) const;
+    CommandError withDetail(const QString &detail) const;
 
     const char *what() const noexcept override;
 
 private:
     int m_number;
     QString m_description;
-    QString m_source;
     QString m_detail;
     QByteArray m_what;
 };

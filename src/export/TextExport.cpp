@@ -4,7 +4,7 @@
 #include "common/CommandError.h"
 #include "common/GbkText.h"
 #include "common/ProgramFolder.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 
 #include "settings/WholeFile.h"
 

@@ -1,4 +1,4 @@
-# The Word export: the export itself, Header and the module loader go into the
+# The Word export: the export itself, typePriceList (Header.cpp) and the module loader go into the
 # program; the LibreOffice side is a module of its own, loaded on first use, so
 # that the program never links the office's libraries.
 add_library(tarnivo_word_export STATIC
@@ -9,7 +9,8 @@ add_library(tarnivo_word_export STATIC
     ${CMAKE_CURRENT_LIST_DIR}/word/WordMessage.cpp ${CMAKE_CURRENT_LIST_DIR}/word/WordMessage.h
     ${CMAKE_CURRENT_LIST_DIR}/word/OfficeModule.cpp ${CMAKE_CURRENT_LIST_DIR}/word/OfficeModule.h
 )
-target_link_libraries(tarnivo_word_export PUBLIC tarnivo_sheet_core tarnivo_settings Qt6::Widgets)
+tarnivo_headers(tarnivo_word_export)
+target_link_libraries(tarnivo_word_export PUBLIC tarnivo_sheet_core tarnivo_settings Qt6::Widgets PRIVATE tarnivo_gui)
 tarnivo_strict(tarnivo_word_export)
 
 # --- The LibreOffice module -------------------------------------------------
@@ -92,8 +93,10 @@ add_library(tarnivo_office MODULE
     ${CMAKE_CURRENT_LIST_DIR}/word/libreoffice/LibreOfficeApplication.h
     ${CMAKE_CURRENT_LIST_DIR}/word/libreoffice/UnoErrors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/word/libreoffice/UnoErrors.h
+    # The interface it implements.
+    ${CMAKE_CURRENT_LIST_DIR}/word/WordApplication.h ${CMAKE_CURRENT_LIST_DIR}/word/OfficeOptions.h
 )
-target_include_directories(tarnivo_office PRIVATE ${CMAKE_SOURCE_DIR}/src)
+tarnivo_headers(tarnivo_office)
 target_link_libraries(tarnivo_office PRIVATE Qt6::Core tarnivo_uno)
 target_link_options(tarnivo_office PRIVATE -Wl,--no-undefined)
 # Its run path is the office's program folder alone (set above), in the build tree as

@@ -42,9 +42,9 @@ void ExportWordWith(QWidget *parent, const QString &programFolder, const Configu
         WordExportPhase = 11;
         word->setFontSize(12);
 
-        Header(parent, *word, sheet);
+        typePriceList(parent, *word, sheet);
 
-        // Header leaves the whole document selected: every paragraph goes left.
+        // typePriceList leaves the whole document selected: every paragraph goes left.
         word->setAlignment(WordValues::kAlignLeft);
 
         WordSaveOptions options;

@@ -1,25 +1,19 @@
 #include "settings/ModIni.h"
 
-#include "common/CommandError.h"
 #include "common/GbkText.h"
 #include "common/ProgramFolder.h"
-#include "common/Ui.h"
 #include "settings/PrivateProfile.h"
 
 #include <QFileInfo>
-#include <cstdlib>
 
 namespace {
 
 const QByteArray kReadDefault = QByteArrayLiteral("Failed");
 constexpr qsizetype kReadBufferSize = 150;
 
-ModIni::FatalErrorHandler &fatalHandler()
+ModIni::FailureHandler &failureHandler()
 {
-    static ModIni::FatalErrorHandler handler = [](int, const QString &description) {
-        Ui::showMessage(nullptr, description, Ui::kProgramTitle);
-        std::exit(EXIT_FAILURE);
-    };
+    static ModIni::FailureHandler handler;
     return handler;
 }
 
@@ -27,9 +21,9 @@ ModIni::FatalErrorHandler &fatalHandler()
 
 ModIni::ModIni(QString programFolder) : m_folder(std::move(programFolder)) {}
 
-void ModIni::setFatalErrorHandler(FatalErrorHandler handler)
+void ModIni::setFailureHandler(FailureHandler handler)
 {
-    fatalHandler() = std::move(handler);
+    failureHandler() = std::move(handler);
 }
 
 QString ModIni::settingsPath() const
@@ -51,21 +45,30 @@ bool ModIni::WriteProfileString(const QString &section, const QString &key, cons
                                  GbkText::encode(value));
 }
 
-QString ModIni::IniAccess(const QString &mode, const QString &section, const QString &key, const QVariant &value) const
+ModIni::Answer ModIni::Access(const QString &mode, const QString &section, const QString &key,
+                              const QVariant &value) const
 {
     try {
-        return access(mode, section, key, value);
+        return {readOrWrite(mode, section, key, value), std::nullopt};
     } catch (const CommandError &error) {
-        fatalHandler()(error.number(), error.description());
+        return {QString(), error};
     } catch (const std::bad_alloc &) {
-        fatalHandler()(CommandError::OutOfMemory, QStringLiteral("内存不够"));
+        return {QString(), CommandError(CommandError::OutOfMemory, QStringLiteral("内存不够"))};
     } catch (const std::exception &error) {
-        fatalHandler()(0, QString::fromLocal8Bit(error.what()));
+        return {QString(), CommandError(0, QString::fromLocal8Bit(error.what()))};
     }
-    return QString(); // reached only when a test's handler returns
 }
 
-QString ModIni::access(const QString &mode, const QString &section, const QString &key, const QVariant &value) const
+QString ModIni::IniAccess(const QString &mode, const QString &section, const QString &key, const QVariant &value) const
+{
+    Answer answer = Access(mode, section, key, value);
+    if (answer.failure && failureHandler())
+        failureHandler()(*answer.failure);
+    return answer.text;
+}
+
+QString ModIni::readOrWrite(const QString &mode, const QString &section, const QString &key,
+                            const QVariant &value) const
 {
     if (mode.isEmpty())
         return kErrorMode;

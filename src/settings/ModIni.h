@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/CommandError.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 // The program's access to sys.ini in its folder: the catalogue of model names
 // and the remembered appearance, all in the section "Message to Display".
@@ -23,9 +26,22 @@ public:
     // folder, a device or a path that cannot be examined counts as absent.
     static bool IniFileExists(const QString &path);
 
+    // What one access gives back: the text, or the run-time error that stopped it (the text is then empty).
+    struct Answer
+    {
+        QString text;
+        std::optional<CommandError> failure;
+    };
+
     // Reads ("GET") or writes ("WRITE") one key of sys.ini; mode words in any
-    // letter case. Returns the value read, the empty text, or a marker result.
-    // A run-time error inside it is reported to the user and ends the program.
+    // letter case. Gives the value read, the empty text, or a marker result; a
+    // run-time error inside it comes back as the answer's failure. It shows
+    // nothing and ends nothing: what a failure does is the caller's to decide.
+    Answer Access(const QString &mode, const QString &section, const QString &key,
+                  const QVariant &value = QVariant()) const;
+
+    // The text of Access(). A failure goes to the failure handler, which the program sets at
+    // start to show the error and end, as the original ends on an error it does not trap.
     QString IniAccess(const QString &mode, const QString &section, const QString &key,
                       const QVariant &value = QVariant()) const;
 
@@ -38,13 +54,12 @@ public:
     QString settingsPath() const;
     const QString &programFolder() const { return m_folder; }
 
-    // What happens after IniAccess has trapped a run-time error: by default the
-    // description is shown in a message box and the program ends. Tests replace it.
-    using FatalErrorHandler = std::function<void(int number, const QString &description)>;
-    static void setFatalErrorHandler(FatalErrorHandler handler);
+    // What IniAccess does with a failure; with none set, the failure is dropped and the text is empty.
+    using FailureHandler = std::function<void(const CommandError &failure)>;
+    static void setFailureHandler(FailureHandler handler);
 
 private:
-    QString access(const QString &mode, const QString &section, const QString &key, const QVariant &value) const;
+    QString readOrWrite(const QString &mode, const QString &section, const QString &key, const QVariant &value) const;
 
     QString m_folder;
 };

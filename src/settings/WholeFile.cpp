@@ -605,7 +605,7 @@ CommandError writeError(int error, const QString &path)
     default: // kReadOnlyFile among them: opening a read-only file for output
         break;
     }
-    return CommandError(number, description, QString(), QStringLiteral("无法写入文件：") + path);
+    return CommandError(number, description, QStringLiteral("无法写入文件：") + path);
 }
 
 } // namespace WholeFile

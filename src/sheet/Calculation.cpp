@@ -20,20 +20,35 @@ QString rowName(int position)
     return QStringLiteral("“%1”").arg(QString::fromUtf16(componentCategories()[size_t(position - 1)].label));
 }
 
-// Runs one step; a CommandError from it is tagged with the control at fault and what was being done.
-template <typename F> auto step(const QString &source, const QString &detail, F &&body) -> decltype(body())
+// A failure of one step, with the input it blames.
+struct StepFailure
+{
+    CommandError error;
+    CalculationInput input;
+};
+
+const CalculationInput kQuantity{CalculationInput::Field::Quantity};
+const CalculationInput kDiscount{CalculationInput::Field::Discount};
+const CalculationInput kTotal{CalculationInput::Field::Total};
+CalculationInput priceOf(int position)
+{
+    return {CalculationInput::Field::Price, position};
+}
+
+// Runs one step; a CommandError from it is tagged with the input at fault and what was being done.
+template <typename F> auto step(const CalculationInput &input, const QString &detail, F &&body) -> decltype(body())
 {
     try {
         return body();
     } catch (const CommandError &error) {
-        throw error.withSource(source, detail);
+        throw StepFailure{error.withDetail(detail), input};
     }
 }
 
 // Reads one box as a number. A text that is no number of the kind asked for is
 // told as such; a number too large for it is told as out of range, with the range.
 template <typename F>
-auto reading(const QString &source, const QString &subject, const QString &kind, const QString &range, F &&body)
+auto reading(const CalculationInput &input, const QString &subject, const QString &kind, const QString &range, F &&body)
     -> decltype(body())
 {
     try {
@@ -42,7 +57,7 @@ auto reading(const QString &source, const QString &subject, const QString &kind,
         const QString detail = error.number() == CommandError::Overflow
                                    ? QStringLiteral("%1超出范围，%2。").arg(subject, range)
                                    : QStringLiteral("%1必须是一个%2。").arg(subject, kind);
-        throw error.withSource(source, detail);
+        throw StepFailure{error.withDetail(detail), input};
     }
 }
 
@@ -75,57 +90,52 @@ CalculationOutcome Calculate(const ConfigurationSheet &sheet, CalculationValues 
 {
     CalculationOutcome out;
     try {
-        const QString quantityBox = QStringLiteral("Text1");
-        stored.Quantity = reading(quantityBox, QStringLiteral("“数量”"), kInteger, kIntegerRange,
+        stored.Quantity = reading(kQuantity, QStringLiteral("“数量”"), kInteger, kIntegerRange,
                                   [&] { return NumberText::readInteger(sheet.quantity); });
 
         for (const ComponentCategory &category : componentCategories()) {
             const QString &text = sheet.price(category.position);
             qint32 &price = stored.RowPrices[size_t(category.position - 1)];
-            price = text.isEmpty()
-                        ? 0
-                        : reading(category.priceBoxName(), QStringLiteral("%1的价格").arg(rowName(category.position)),
-                                  kInteger, kIntegerRange, [&] { return NumberText::readInteger(text); });
+            price = text.isEmpty() ? 0
+                                   : reading(priceOf(category.position),
+                                             QStringLiteral("%1的价格").arg(rowName(category.position)), kInteger,
+                                             kIntegerRange, [&] { return NumberText::readInteger(text); });
         }
 
-        const QString discountBox = QStringLiteral("Combo1");
-        stored.Discount = reading(discountBox, QStringLiteral("“折扣”"), QStringLiteral("数字"),
+        stored.Discount = reading(kDiscount, QStringLiteral("“折扣”"), QStringLiteral("数字"),
                                   QStringLiteral("绝对值不能超过 3.402823E+38"),
                                   [&] { return NumberText::readSingle(sheet.discount); });
 
-        const QString totalBox = QStringLiteral("Text28");
-        const qint32 sum = step(totalBox, QStringLiteral("各项价格之和超出了可以计算的范围。"), [&] {
+        const qint32 sum = step(kTotal, QStringLiteral("各项价格之和超出了可以计算的范围。"), [&] {
             qint32 s = 0;
             for (qint32 price : stored.RowPrices)
                 s = NumberText::checkedAdd(s, price);
             return s;
         });
-        const qint32 product = step(quantityBox, QStringLiteral("价格之和乘以“数量”超出了可以计算的范围。"),
+        const qint32 product = step(kQuantity, QStringLiteral("价格之和乘以“数量”超出了可以计算的范围。"),
                                     [&] { return NumberText::checkedMultiply(sum, stored.Quantity); });
         const double factor = static_cast<double>(stored.Discount) / 10.0;
-        stored.TotalPrice = step(totalBox, QStringLiteral("总体价格超出了可以计算的范围。"),
+        stored.TotalPrice = step(kTotal, QStringLiteral("总体价格超出了可以计算的范围。"),
                                  [&] { return NumberText::roundToInt32(static_cast<double>(product) * factor); });
         out.total = QString::number(stored.TotalPrice);
 
         if (stored.Quantity == 0)
-            throw CommandError::divisionByZero().withSource(quantityBox,
-                                                            QStringLiteral("“数量”为 0，无法计算每套的价格。"));
+            throw StepFailure{
+                CommandError::divisionByZero().withDetail(QStringLiteral("“数量”为 0，无法计算每套的价格。")),
+                kQuantity};
         out.PerSetPrice = static_cast<double>(stored.TotalPrice) / static_cast<double>(stored.Quantity);
         out.classAdvice = classAdviceFor(out.PerSetPrice);
 
         const auto plusOne = [&](int position) {
-            const ComponentCategory &category = componentCategories()[size_t(position - 1)];
-            return step(category.priceBoxName(),
-                        QStringLiteral("%1的价格超出了可以计算的范围。").arg(rowName(position)),
+            return step(priceOf(position), QStringLiteral("%1的价格超出了可以计算的范围。").arg(rowName(position)),
                         [&] { return NumberText::checkedAdd(stored.RowPrices[size_t(position - 1)], 1); });
         };
         const auto divisor = [&](qint32 value, int position) {
-            if (value == 0) {
-                const ComponentCategory &category = componentCategories()[size_t(position - 1)];
-                throw CommandError::divisionByZero().withSource(
-                    category.priceBoxName(),
-                    QStringLiteral("%1的价格为 -1，无法比较CPU与显卡的价格。").arg(rowName(position)));
-            }
+            if (value == 0)
+                throw StepFailure{
+                    CommandError::divisionByZero().withDetail(
+                        QStringLiteral("%1的价格为 -1，无法比较CPU与显卡的价格。").arg(rowName(position))),
+                    priceOf(position)};
             return static_cast<double>(value);
         };
         const qint32 c = plusOne(kCpuPosition);
@@ -136,8 +146,9 @@ CalculationOutcome Calculate(const ConfigurationSheet &sheet, CalculationValues 
             out.balanceAdvice = kWeakCpu;
         else
             out.balanceAdvice = QString();
-    } catch (const CommandError &error) {
-        out.failure = error;
+    } catch (const StepFailure &failure) {
+        out.failure = failure.error;
+        out.failedInput = failure.input;
     }
     return out;
 }

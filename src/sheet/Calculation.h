@@ -16,6 +16,17 @@ struct CalculationValues
     qint32 TotalPrice = 0;
 };
 
+// The input a calculation blames when it stops: the quantity, one row's price, the discount, or
+// the total (a sum or product too large). The window maps it to its control.
+struct CalculationInput
+{
+    enum class Field { Quantity, Price, Discount, Total };
+    Field field = Field::Quantity;
+    int position = 0; // the row (1 to 26) of a Price
+
+    bool operator==(const CalculationInput &) const = default;
+};
+
 // What a calculation writes to the sheet. A field is set only when the
 // calculation got as far as the step that writes it; a failure stops it there.
 struct CalculationOutcome
@@ -23,7 +34,8 @@ struct CalculationOutcome
     std::optional<QString> total;         // Text28
     std::optional<QString> classAdvice;   // Label31
     std::optional<QString> balanceAdvice; // Label35 (may be the empty text)
-    std::optional<CommandError> failure;  // why it stopped, naming the control at fault
+    std::optional<CommandError> failure;  // why it stopped
+    CalculationInput failedInput;         // what it stopped at (with a failure)
     double PerSetPrice = 0.0;             // total ÷ quantity, not rounded (when reached)
 };
 

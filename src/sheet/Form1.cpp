@@ -5,12 +5,12 @@
 #include "appearance/AppearanceTables.h"
 #include "appearance/Skin.h"
 #include "appearance/SkinLabel.h"
-#include "common/Accessibility.h"
 #include "common/ProgramFolder.h"
-#include "common/Ui.h"
 #include "export/TextExport.h"
 #include "export/TextImport.h"
 #include "export/WordExport.h"
+#include "gui/Accessibility.h"
+#include "gui/Ui.h"
 #include "sheet/CutKey.h"
 #include "sheet/SheetDrop.h"
 #include "sheet/SheetRecovery.h"
@@ -42,9 +42,16 @@ namespace {
 
 const QString kFirstRunText = QStringLiteral("没有找到 sys.ini\r创建一个吗?\r");
 const QString kFirstRunTitle = QStringLiteral("INI File Error");
-const QString kSimSun = QStringLiteral("宋体");
 const QString kModelColumn = QStringLiteral("品牌型号");
 const QString kPriceColumn = QStringLiteral("价格");
+
+// A frame's rows, in twips from the frame's top: the first under the column headers, then one
+// every row pitch (a list 300 high and 60 between).
+constexpr int kFirstRowTop = 480;
+constexpr int kRowPitch = 360;
+// An open model list is at least about as wide as its frame (twips), so that most model names
+// show whole without the list reaching across the other frame.
+constexpr int kOpenModelListWidth = 5200;
 
 // The active window border colour of the classic Windows scheme, the window's background.
 const QColor kWindowBackground(212, 208, 200);
@@ -67,7 +74,7 @@ QGroupBox *makeFrame(QWidget *parent, const QString &name, const QString &captio
 {
     auto *frame = new QGroupBox(caption, parent);
     frame->setObjectName(name);
-    frame->setFont(Ui::windowsFont(kSimSun, 9));
+    frame->setFont(Ui::windowsFont(Ui::kSongTi, 9));
     frame->setGeometry(geometry);
     frame->setAutoFillBackground(true);
     return frame;
@@ -94,7 +101,7 @@ public:
             // never wider than the screen's work area (there the longest are cut).
             QAbstractItemView *list = view();
             const int frame = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-            int widest = std::max(width(), Ui::px(5200));
+            int widest = std::max(width(), Ui::px(kOpenModelListWidth));
             widest = std::max(widest, list->sizeHintForColumn(0) + frame);
             if (const QScreen *screen = this->screen())
                 widest = std::min(widest, screen->availableGeometry().width());
@@ -151,7 +158,7 @@ QComboBox *makeCombo(QWidget *parent, const QString &name, QRect geometry, QObje
     // and never completes the text on its own.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
-    combo->setFont(Ui::windowsFont(kSimSun, 9));
+    combo->setFont(Ui::windowsFont(Ui::kSongTi, 9));
     combo->setGeometry(geometry);
     // A picked name shows from its beginning.
     QObject::connect(
@@ -165,7 +172,7 @@ QLineEdit *makeTextBox(QWidget *parent, const QString &name, QRect geometry, boo
     auto *box = new QLineEdit(parent);
     box->setObjectName(name);
     if (ownFont)
-        box->setFont(Ui::windowsFont(kSimSun, 9));
+        box->setFont(Ui::windowsFont(Ui::kSongTi, 9));
     box->setGeometry(geometry);
     return box;
 }
@@ -199,9 +206,10 @@ Form1::Form1(QString programFolder, QWidget *parent)
     for (int size : {16, 32, 48})
         icon.addFile(QStringLiteral(":/icons/tarnivo-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
-    setFont(Ui::windowsFont(kSimSun, 10.5));
+    setFont(Ui::windowsFont(Ui::kSongTi, 10.5));
 
     buildSheet();
+    ClearSheet(); // the start texts
     buildMenus();
     SheetDrop::install(this, [this](const QString &path) { reopen(path); });
 
@@ -269,8 +277,7 @@ void Form1::buildSheet()
 
     for (const ComponentCategory &row : componentCategories()) {
         const int f = row.inMainFrame() ? 0 : 1;
-        const int k = row.inMainFrame() ? row.position : row.position - 13;
-        const int top = 480 + 360 * (k - 1);
+        const int top = kFirstRowTop + kRowPitch * (row.rowInFrame() - 1);
         const size_t i = size_t(row.position - 1);
         makeLabel(frames[f], row.labelName(), QString::fromUtf16(row.label),
                   Ui::twipsRect(120, top, row.labelWidth, 255));
@@ -290,14 +297,12 @@ void Form1::buildSheet()
         makeLabel(frame3, QStringLiteral("SkinLabel29"), QStringLiteral("数量"), Ui::twipsRect(240, 360, 855, 255));
     m_quantity = makeTextBox(frame3, QStringLiteral("Text1"), Ui::twipsRect(1200, 360, 1335, 270));
     nameForScreenReaders(m_quantity, quantityLabel->caption());
-    m_quantity->setText(SheetTexts::kQuantityStart);
     makeLabel(frame3, QStringLiteral("SkinLabel32"), QStringLiteral("套"), Ui::twipsRect(2640, 360, 375, 255));
     SkinLabel *discountLabel =
         makeLabel(frame3, QStringLiteral("SkinLabel30"), QStringLiteral("折扣"), Ui::twipsRect(240, 840, 735, 255));
     m_discount =
         makeCombo(frame3, QStringLiteral("Combo1"), Ui::twipsRect(1200, 840, 1335, 300), this, ListWidth::AsBox);
     m_discount->addItems({"10", "9", "8", "7", "6", "5"});
-    m_discount->setEditText(SheetTexts::kDiscountStart);
     nameForScreenReaders(m_discount, discountLabel->caption());
     setTextColour(m_discount, Ui::bgrColor(0x00FF0000));
     setTextColour(m_discount->lineEdit(), Ui::bgrColor(0x00FF0000));
@@ -314,10 +319,8 @@ void Form1::buildSheet()
 
     QGroupBox *frame4 = makeFrame(client, QStringLiteral("Frame4"), QStringLiteral("给您的建议"),
                                   Ui::twipsRect(3360, 5520, 4455, 1935));
-    m_classAdvice =
-        makeLabel(frame4, QStringLiteral("Label31"), SheetTexts::kClassAdviceStart, Ui::twipsRect(120, 480, 4095, 615));
-    m_balanceAdvice = makeLabel(frame4, QStringLiteral("Label35"), SheetTexts::kBalanceAdviceStart,
-                                Ui::twipsRect(120, 1200, 4095, 615));
+    m_classAdvice = makeLabel(frame4, QStringLiteral("Label31"), QString(), Ui::twipsRect(120, 480, 4095, 615));
+    m_balanceAdvice = makeLabel(frame4, QStringLiteral("Label35"), QString(), Ui::twipsRect(120, 1200, 4095, 615));
 
     struct ButtonLayout
     {
@@ -340,7 +343,7 @@ void Form1::buildSheet()
         auto *button = new QPushButton(QString::fromUtf16(layout.caption), client);
         button->setObjectName(QLatin1String(layout.name));
         button->setGeometry(layout.geometry);
-        button->setFont(layout.big ? Ui::windowsFont(QStringLiteral("幼圆"), 15) : Ui::windowsFont(kSimSun, 9));
+        button->setFont(layout.big ? Ui::windowsFont(QStringLiteral("幼圆"), 15) : Ui::windowsFont(Ui::kSongTi, 9));
         connect(button, &QPushButton::clicked, this, layout.command);
         chain(button);
     }
@@ -513,18 +516,23 @@ void Form1::reopen(const QString &path)
 
 void Form1::Calculate()
 {
-    runCommand([this] {
-        const CalculationOutcome out = ::Calculate(snapshot(), m_values);
-        if (out.total)
-            m_total->setText(*out.total);
-        if (out.classAdvice)
-            m_classAdvice->setCaption(*out.classAdvice);
-        if (out.balanceAdvice)
-            m_balanceAdvice->setCaption(*out.balanceAdvice);
-        if (out.failure)
-            throw *out.failure;
+    const CalculationOutcome out = ::Calculate(snapshot(), m_values);
+    if (out.total)
+        m_total->setText(*out.total);
+    if (out.classAdvice)
+        m_classAdvice->setCaption(*out.classAdvice);
+    if (out.balanceAdvice)
+        m_balanceAdvice->setCaption(*out.balanceAdvice);
+    if (out.failure) {
+        reportFailure(*out.failure);
+        // The box at fault takes the focus, its text selected for retyping.
+        QWidget *control = controlFor(out.failedInput);
+        control->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->selectAll();
+    } else {
         announceResult();
-    });
+    }
     if (m_recovery)
         m_recovery->sheetChanged(); // the advice captions too
 }
@@ -542,19 +550,10 @@ void Form1::announceResult()
     Accessibility::announce(this, parts.join(u' '));
 }
 
+// The sheet as the window first shows it: ConfigurationSheet's defaults are the start texts.
 void Form1::ClearSheet()
 {
-    m_quantity->setText(SheetTexts::kQuantityStart);
-    for (QLineEdit *price : m_prices)
-        price->clear();
-    m_discount->setEditText(SheetTexts::kDiscountStart);
-    for (QComboBox *model : m_models)
-        model->setEditText(QString());
-    m_total->clear();
-    m_classAdvice->setCaption(SheetTexts::kClassAdviceStart);
-    m_balanceAdvice->setCaption(SheetTexts::kBalanceAdviceStart);
-    if (m_recovery)
-        m_recovery->sheetChanged();
+    showSheet(ConfigurationSheet());
 }
 
 void Form1::ExportPuzzle()
@@ -598,13 +597,21 @@ void Form1::reportFailure(const CommandError &error)
     if (!error.detail().isEmpty())
         text += u'\n' + error.detail();
     Ui::showMessage(this, text, Ui::kProgramTitle);
-    if (error.source().isEmpty())
-        return;
-    if (auto *control = findChild<QWidget *>(error.source())) {
-        control->setFocus(Qt::OtherFocusReason);
-        if (auto *edit = qobject_cast<QLineEdit *>(control))
-            edit->selectAll();
+}
+
+QWidget *Form1::controlFor(const CalculationInput &input) const
+{
+    switch (input.field) {
+    case CalculationInput::Field::Quantity:
+        return m_quantity;
+    case CalculationInput::Field::Price:
+        return m_prices[size_t(input.position - 1)];
+    case CalculationInput::Field::Discount:
+        return m_discount;
+    case CalculationInput::Field::Total:
+        break;
     }
+    return m_total;
 }
 
 QAction *Form1::shortcutAction(const QKeyEvent *key) const

@@ -71,6 +71,7 @@ private:
     void announceResult();
     void runCommand(const std::function<void()> &command);
     void reportFailure(const CommandError &error);
+    QWidget *controlFor(const CalculationInput &input) const;
     QAction *shortcutAction(const QKeyEvent *key) const;
 
     QString m_folder;

@@ -1,7 +1,7 @@
 #include "sheet/SheetRecovery.h"
 
 #include "common/ProgramFolder.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 #include "settings/WholeFile.h"
 #include "sheet/SheetRecord.h"
 
@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -80,9 +79,24 @@ SheetRecovery::~SheetRecovery()
     }
 }
 
+namespace {
+
+// The process id in the name of a recovery file (".sheet-<id>.recovery"), or an empty text for any
+// other name. Read by hand: a regular expression would load its engine into every start for one name.
+QString recordOwner(const QString &fileName)
+{
+    if (!fileName.startsWith(kPrefix) || !fileName.endsWith(kRecordSuffix))
+        return QString();
+    const QString id = fileName.mid(kPrefix.size(), fileName.size() - kPrefix.size() - kRecordSuffix.size());
+    const bool digits =
+        !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return digits ? id : QString();
+}
+
+} // namespace
+
 void SheetRecovery::offerLeftover(QWidget *parent, const Restore &restore)
 {
-    const QRegularExpression name(QStringLiteral("^\\.sheet-([0-9]+)\\.recovery$"));
     struct Leftover
     {
         QString record;
@@ -95,10 +109,10 @@ void SheetRecovery::offerLeftover(QWidget *parent, const Restore &restore)
     const QFileInfoList entries =
         QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
-        const QRegularExpressionMatch match = name.match(entry.fileName());
-        if (!match.hasMatch())
+        const QString owner = recordOwner(entry.fileName());
+        if (owner.isEmpty())
             continue;
-        const QString lock = ProgramFolder::filePath(m_folder, kPrefix + match.captured(1) + kLockSuffix);
+        const QString lock = ProgramFolder::filePath(m_folder, kPrefix + owner + kLockSuffix);
         // A lock another process holds: that copy still runs and keeps its own sheet.
         int fd = takeLock(lock, false);
         if (fd < 0 && QFileInfo::exists(lock))

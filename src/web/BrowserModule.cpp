@@ -1,7 +1,8 @@
 #include "web/BrowserModule.h"
 
 #include "common/ProgramFolder.h"
-#include "common/QtTranslations.h"
+#include "gui/QtTranslations.h"
+#include "platform/Platform.h"
 #include "web/WebTesting.h"
 #include "web/WebWindow.h"
 
@@ -11,11 +12,6 @@
 #include <QPluginLoader>
 
 #include <unistd.h>
-
-QT_BEGIN_NAMESPACE
-// Exported by Qt GUI for modules such as Qt WebEngine; there is no public setter.
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
-QT_END_NAMESPACE
 
 namespace WebLookup {
 
@@ -48,6 +44,7 @@ public:
     void ShowFindBar() override {}
     void Escape() override {}
     void setSize(int width, int height) override { resize(width, height); }
+    QList<QWidget *> tabStops() const override { return {}; }
 };
 
 QOpenGLContext *shareContext = nullptr;
@@ -55,7 +52,7 @@ QOpenGLContext *shareContext = nullptr;
 void dropShareContext()
 {
     if (QOpenGLContext::globalShareContext() == shareContext)
-        qt_gl_set_global_share_context(nullptr);
+        Platform::setGlobalShareContext(nullptr);
     delete shareContext;
     shareContext = nullptr;
 }
@@ -73,7 +70,7 @@ void shareOpenGLContexts()
     shareContext->setFormat(QSurfaceFormat::defaultFormat());
     // Where there is no OpenGL (offscreen) creation fails and the browser draws without the GPU.
     shareContext->create();
-    qt_gl_set_global_share_context(shareContext);
+    Platform::setGlobalShareContext(shareContext);
     qAddPostRoutine(dropShareContext);
     // Qt::AA_ShareOpenGLContexts itself stays unset: set now, with the application running, it only
     // earns a warning, and nothing here reads it once the shared context exists.

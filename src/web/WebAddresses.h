@@ -5,14 +5,18 @@
 
 namespace WebLookup {
 
-// The window's fixed addresses: one for each site button Command1 .. Command6, and the home page.
+// The site buttons across the top of the web window, Command1 .. Command6.
+inline constexpr int kSiteCount = 6;
+// The last of them, "硬件网址集", is also the page the window opens on.
+inline constexpr int kStartSite = kSiteCount - 1;
+
+// The window's fixed addresses: one for each site button, and the home page.
 struct SiteAddresses
 {
-    std::array<QString, 6> sites;
+    std::array<QString, kSiteCount> sites;
     QString home;
 
-    // The window opens on the page of the "硬件网址集" button.
-    const QString &startPage() const { return sites[5]; }
+    const QString &startPage() const { return sites[kStartSite]; }
 };
 
 // The program's own table.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtPlugin>
@@ -32,6 +33,10 @@ public:
     virtual void Escape() = 0;
     // Width and height of the browser area, in pixels.
     virtual void setSize(int width, int height) = 0;
+    // The browser area's controls that the Tab key visits, in order: the page, then what the browser
+    // shows over it (the find bar, the download shelf) while it is shown. Empty when the area takes no
+    // focus.
+    virtual QList<QWidget *> tabStops() const = 0;
 };
 
 // What the browser module exports: makes browser areas.
@@ -42,5 +47,5 @@ public:
     virtual WebBrowserControl *createBrowser(QWidget *parent) = 0;
 };
 
-#define TarnivoWebBrowserEngine_iid "net.tarnivo.WebBrowserEngine/2"
+#define TarnivoWebBrowserEngine_iid "net.tarnivo.WebBrowserEngine/3"
 Q_DECLARE_INTERFACE(WebBrowserEngine, TarnivoWebBrowserEngine_iid)

@@ -11,6 +11,8 @@ namespace {
 constexpr QByteArrayView kRaise = "raise";
 constexpr QByteArrayView kLook = "look";
 constexpr QByteArrayView kQuit = "quit";
+constexpr QByteArrayView kRaised = "raised";
+constexpr QByteArrayView kClosed = "closed";
 
 // A hue as the encoder writes it: one to three decimal digits, 0 .. kMaxHue.
 std::optional<int> parseHue(QByteArrayView text)
@@ -74,6 +76,20 @@ std::optional<Message> parse(QByteArrayView line)
     if (path.toUtf8() != decoded)
         return std::nullopt;
     return Message{Kind::Look, *hue, path};
+}
+
+QByteArray encode(Reply reply)
+{
+    return (reply == Reply::Raised ? kRaised : kClosed).toByteArray() + '\n';
+}
+
+std::optional<Reply> parseReply(QByteArrayView line)
+{
+    if (line == kRaised)
+        return Reply::Raised;
+    if (line == kClosed)
+        return Reply::Closed;
+    return std::nullopt;
 }
 
 QList<QByteArray> LineReader::feed(QByteArrayView bytes)

@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -36,6 +37,9 @@ struct ChildState
     // Keeps the main process running while the web window is open, even with no window of its own.
     std::unique_ptr<QEventLoopLocker> keepRunning;
     QString program;
+    QString folder;
+    // A raise went to the child, and the child has not said yet that it followed it.
+    bool raiseUnanswered = false;
 };
 
 ChildState &child()
@@ -54,6 +58,45 @@ void send(const WebMessage::Message &message)
 {
     if (running())
         child().process->write(WebMessage::encode(message));
+}
+
+void startChild(const QString &programFolder);
+
+// The child has ended, or its window has closed and it is ending: it is no longer the web window. A raise
+// it had not answered was dropped on its way out (the user asked for the window again just as it
+// closed), so a fresh one opens now: the request is never lost, whichever came first.
+void letGo(QProcess *process)
+{
+    ChildState &state = child();
+    if (state.process != process)
+        return;
+    const bool asked = state.raiseUnanswered;
+    state.process = nullptr;
+    state.raiseUnanswered = false;
+    if (asked) {
+        startChild(state.folder);
+        return;
+    }
+    // The last window of the program may have been this one: the main process may end now.
+    state.keepRunning.reset();
+}
+
+void readReplies(QProcess *process, WebMessage::LineReader &lines)
+{
+    for (const QByteArray &line : lines.feed(process->readAllStandardOutput())) {
+        const std::optional<WebMessage::Reply> reply = WebMessage::parseReply(line);
+        if (!reply) {
+            // Not ours (the engine printing something): where the program's own output goes.
+            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        } else if (*reply == WebMessage::Reply::Raised) {
+            if (child().process == process)
+                child().raiseUnanswered = false;
+        } else {
+            letGo(process);
+        }
+    }
 }
 
 QStringList childArguments(const QString &programFolder)
@@ -76,15 +119,15 @@ void startChild(const QString &programFolder)
     auto *process = new QProcess(qApp);
     process->setProgram(state.program.isEmpty() ? QCoreApplication::applicationFilePath() : state.program);
     process->setArguments(childArguments(programFolder));
-    // Only standard input is ours; what the child prints goes where the program's own output goes.
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    QObject::connect(process, &QProcess::finished, process, [process] {
-        ChildState &state = child();
-        if (state.process == process) {
-            state.process = nullptr;
-            // The last window of the program may have been this one: the main process may end now.
-            state.keepRunning.reset();
-        }
+    // Standard input carries our messages and standard output the child's replies; what the child
+    // says on standard error goes where the program's own errors go.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    auto lines = std::make_shared<WebMessage::LineReader>();
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process,
+                     [process, lines] { readReplies(process, *lines); });
+    QObject::connect(process, &QProcess::finished, process, [process, lines] {
+        readReplies(process, *lines);
+        letGo(process);
         process->deleteLater();
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
@@ -94,6 +137,7 @@ void startChild(const QString &programFolder)
         ChildState &state = child();
         if (state.process == process) {
             state.process = nullptr;
+            state.raiseUnanswered = false;
             state.keepRunning.reset();
         }
         process->deleteLater();
@@ -104,6 +148,8 @@ void startChild(const QString &programFolder)
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { endWebWindowProcess(); });
     }
     state.process = process;
+    state.folder = programFolder;
+    state.raiseUnanswered = false;
     state.keepRunning = std::make_unique<QEventLoopLocker>();
     process->start();
 }
@@ -116,6 +162,14 @@ public:
         : QObject(parent), m_folder(programFolder), m_notifier(STDIN_FILENO, QSocketNotifier::Read, this)
     {
         connect(&m_notifier, &QSocketNotifier::activated, this, &MessageReader::readMessages);
+        // The process ends with its window. From the moment the window has closed, a raise is dropped,
+        // and the main process is told so: it opens a fresh process for the next request.
+        connect(qApp, &QGuiApplication::lastWindowClosed, this, [this] {
+            if (m_ending)
+                return;
+            m_ending = true;
+            reply(WebMessage::Reply::Closed);
+        });
     }
 
 private:
@@ -138,7 +192,10 @@ private:
     {
         switch (message.kind) {
         case WebMessage::Kind::Raise:
+            if (m_ending)
+                break;
             showWebWindow(m_folder);
+            reply(WebMessage::Reply::Raised);
             break;
         case WebMessage::Kind::Look:
             if (WebWindow *window = openWebWindow())
@@ -151,9 +208,18 @@ private:
         }
     }
 
+    static void reply(WebMessage::Reply what)
+    {
+        const QByteArray line = WebMessage::encode(what);
+        // Unbuffered, so that it goes before anything the process prints after it. A main process that
+        // is gone reads nothing: the window stays for its user all the same.
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), size_t(line.size()));
+    }
+
     QString m_folder;
     QSocketNotifier m_notifier;
     WebMessage::LineReader m_lines;
+    bool m_ending = false;
 };
 
 // Prints "loaded" when the start page has loaded, for the benchmark that times the opening.
@@ -178,10 +244,12 @@ private:
 
 void showWebWindowProcess(const QString &programFolder)
 {
-    if (running())
+    if (running()) {
         send({WebMessage::Kind::Raise, 0, QString()});
-    else
+        child().raiseUnanswered = true;
+    } else {
         startChild(programFolder);
+    }
 }
 
 void showLookInWebWindow(const QString &skinPath, int hue)
@@ -227,6 +295,8 @@ int runWebWindowProcess(const QStringList &arguments)
         }
     }
 
+    // Replies go to a pipe whose reader may be gone: that is no reason for the window to end.
+    std::signal(SIGPIPE, SIG_IGN);
     MessageReader reader(folder, qApp);
     showWebWindow(folder);
     LoadReporter reporter;

@@ -11,10 +11,14 @@
 // user typed with it. In a process of its own it takes only the web window, and the main process never
 // loads the engine at all, so it starts as fast and as small as before.
 //
-// How the two talk: the main process holds the child's standard input as a pipe and writes the lines
-// of WebMessage to it (raise, the look to show, quit); nothing comes back. The child's standard output
-// and errors are the main process's own. The main process learns that the child ended from the pipe
-// (QProcess::finished), whatever the cause, and the next request starts a fresh one.
+// How the two talk: the main process holds the child's standard input and output as pipes. It writes
+// the lines of WebMessage to the input (raise, the look to show, quit); the child answers a raise with
+// "raised", and says "closed" the moment its window closes, as it starts to end. The child's errors
+// are the main process's own. The main process learns that the child ended from the pipe
+// (QProcess::finished), whatever the cause, and the next request starts a fresh one; a child that
+// said "closed" counts as ended at once. A raise that the child did not answer before it closed or
+// ended was lost on its way out (the window closed just as the user asked for it again): a fresh
+// child opens the window then, so that no request is lost.
 //
 // Lifetime, as with one process: one web window; asking again while it is open brings it to the
 // front; Exit in the main window ends it too; closing only the main window leaves it open, and the main

@@ -3,9 +3,9 @@
 #include "appearance/Appearance.h"
 #include "appearance/Skin.h"
 #include "appearance/SkinLabel.h"
-#include "common/Accessibility.h"
-#include "common/Ui.h"
-#include "common/WindowPlacement.h"
+#include "gui/Accessibility.h"
+#include "gui/Ui.h"
+#include "gui/WindowPlacement.h"
 #include "settings/ModIni.h"
 #include "web/BrowserModule.h"
 #include "web/WebAddresses.h"
@@ -43,7 +43,7 @@ struct SiteButton
     int width;
 };
 
-const SiteButton kSiteButtons[6] = {
+const SiteButton kSiteButtons[WebLookup::kSiteCount] = {
     {"Command1", QStringLiteral("小熊在线"), 120, 1935},      {"Command2", QStringLiteral("硅谷动力"), 2040, 1935},
     {"Command3", QStringLiteral("IT产品比较网"), 3960, 1935}, {"Command4", QStringLiteral("中关村在线"), 5880, 1935},
     {"Command5", QStringLiteral("联合商情"), 7800, 1935},     {"Command6", QStringLiteral("硬件网址集"), 9720, 2055},
@@ -73,10 +73,10 @@ WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(pa
     setObjectName(QStringLiteral("web"));
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(Ui::windowsFont(QStringLiteral("宋体"), 10.5));
+    setFont(Ui::windowsFont(Ui::kSongTi, 10.5));
     resize(Ui::px(kClientWidth), Ui::px(kClientHeight));
 
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < WebLookup::kSiteCount; ++i) {
         const SiteButton &site = kSiteButtons[i];
         m_Command[i] = makeButton(this, site.name, site.caption, Ui::twipsRect(site.left, 120, site.width, 375));
         // Given outright, so that each button keeps the window font whatever a skin sets on buttons.
@@ -98,7 +98,7 @@ WebWindow::WebWindow(const QString &programFolder, QWidget *parent) : QWidget(pa
     // Return and Enter navigate; QLineEdit still passes the key on afterwards.
     connect(m_txtURL, &QLineEdit::returnPressed, this, &WebWindow::txtURL_Enter);
 
-    const QFont commandFont = Ui::windowsFont(QStringLiteral("宋体"), 9);
+    const QFont commandFont = Ui::windowsFont(Ui::kSongTi, 9);
     m_cmdGo = makeButton(this, "cmdGo", QStringLiteral("执行"), Ui::twipsRect(7440, 600, 1095, 375));
     m_cmdBack = makeButton(this, "cmdBack", QStringLiteral("返回"), Ui::twipsRect(8520, 600, 1095, 375));
     m_cmdHome = makeButton(this, "cmdHome", QStringLiteral("我的主页"), Ui::twipsRect(9600, 600, 1095, 375));
@@ -162,6 +162,26 @@ void WebWindow::applyTabOrder()
         setTabOrder(order.at(i), order.at(i + 1));
 }
 
+bool WebWindow::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab go round the window in one order, the browser area's own controls (the page,
+    // the download shelf) in the browser's place. Qt's focus chain alone cannot be trusted with it: the
+    // browser comes into the chain a second time, through the widget that hands the focus to the page,
+    // and a forward Tab then went from the last site button into the page rather than to 执行.
+    QList<QWidget *> stops = {m_cmdGo, m_txtURL, m_cmdBack};
+    stops << m_WebBrowser->tabStops() << m_cmdHome << m_cmdExit;
+    stops.append(QList<QWidget *>(std::begin(m_Command), std::end(m_Command)));
+    stops.removeIf([](const QWidget *widget) {
+        return !widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus);
+    });
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    if (at < 0 || stops.size() < 2)
+        return QWidget::focusNextPrevChild(next);
+    QWidget *target = stops.at((at + (next ? 1 : stops.size() - 1)) % stops.size());
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool WebWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_WebBrowser->widget() && event->type() == QEvent::ChildAdded)
@@ -182,9 +202,9 @@ void WebWindow::Form_Load(const QString &programFolder)
 
 QSize WebWindow::browserSizeFor(const QSize &outerSize)
 {
-    // The rule is in twips; a pixel is 15 of them.
-    const int width = std::max(0, outerSize.width() * 15 - kWidthAllowance);
-    const int height = std::max(0, outerSize.height() * 15 - kHeightAllowance);
+    // The rule is in twips.
+    const int width = std::max(0, Ui::twips(outerSize.width()) - kWidthAllowance);
+    const int height = std::max(0, Ui::twips(outerSize.height()) - kHeightAllowance);
     return QSize(Ui::px(width), Ui::px(height));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/WebAddresses.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -48,6 +50,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Form_Load(const QString &programFolder);
@@ -60,7 +63,7 @@ private:
     void cmdBack_Click();
     void txtURL_Enter();
 
-    QPushButton *m_Command[6] = {};
+    QPushButton *m_Command[WebLookup::kSiteCount] = {}; // the site buttons
     SkinLabel *m_SkinLabel1 = nullptr;
     QLineEdit *m_txtURL = nullptr;
     QPushButton *m_cmdGo = nullptr;

@@ -3,7 +3,7 @@
 #include "about/Form2.h"
 #include "about/LinkLabel.h"
 #include "common/Author.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 
 #include <QAccessible>
 #include <QApplication>

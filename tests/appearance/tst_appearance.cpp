@@ -5,7 +5,7 @@
 #include "appearance/SkinLabel.h"
 #include "common/GbkText.h"
 #include "common/NumberText.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 #include "settings/ModIni.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"

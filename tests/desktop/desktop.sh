@@ -3,6 +3,14 @@
 # staged program started in a folder of its own, and reading windows back with xdotool, xwininfo
 # and xprop. Arguments of every script: <staged program folder (build/dist)>
 set -eEuo pipefail
+
+# The tests find the program's controls by their accessible names, over the accessibility bus
+# (AT-SPI), which hangs off a session bus: each test runs on a session bus of its own.
+if [ -z "${TARNIVO_TEST_SESSION_BUS:-}" ]; then
+    command -v dbus-run-session >/dev/null ||
+        { echo "FAIL: dbus-run-session is not installed (scripts/install-deps installs dbus-daemon)" >&2; exit 1; }
+    TARNIVO_TEST_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 # A step that fails where no check expected it still says which one it was. (Only the script's
 # own steps: a search inside a command substitution may find nothing and say so by its status.)
 trap '[ "$BASH_SUBSHELL" -ne 0 ] || echo "FAIL: \"$BASH_COMMAND\" failed with status $? (${BASH_SOURCE[0]}:$LINENO)" >&2' ERR
@@ -56,6 +64,13 @@ wait_for()
     done
 }
 
+# none_within <seconds> <command...>: true when the command, which checks for the event that would
+# have come, does not succeed within that margin. It returns at once when the event comes.
+none_within()
+{
+    ! wait_for "$@"
+}
+
 # The X server and the window manager, on a display number the server picks itself.
 start_desktop()
 {
@@ -70,6 +85,33 @@ start_desktop()
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
     wait_for 20 window_manager_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+# The accessibility bus, and the program's controls on it (Qt offers them only where asked to, or
+# where a screen reader runs). Called once, after start_desktop.
+start_accessibility()
+{
+    local launcher=/usr/libexec/at-spi-bus-launcher
+    [ -x "$launcher" ] || fail "$launcher is missing (scripts/install-deps installs at-spi2-core)"
+    "$launcher" --launch-immediately >"$work/at-spi-bus.log" 2>&1 &
+    pids+=($!)
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# atspi <command> <argument>: screen_reader.py's answer about the program on the accessibility bus.
+atspi()
+{
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/screen_reader.py" "$@"
+}
+
+# click_control <accessible name>: clicks the middle of the program's showing control of that name
+# (the one that takes the focus, where a label shares it), where the accessibility bus puts it.
+click_control()
+{
+    local at x y
+    at=$(atspi where "$1") || fail "no showing control named \"$1\" on the accessibility bus"
+    read -r x y <<<"$at"
+    xdotool mousemove "$x" "$y" click 1
 }
 
 window_manager_running()
@@ -123,7 +165,20 @@ start_program()
     program_pid=$!
     pids+=("$program_pid")
     FORM1=$(wait_window '^TarnivoV2\.1$' 30) || fail "the main window did not show: $(cat "$work/program.log")"
-    xdotool windowactivate --sync "$FORM1" >/dev/null 2>&1 || true
+    activate "$FORM1"
+}
+
+# activate <id>: makes the window the active one, as a click on it would, and waits until the
+# window manager says it is.
+activate()
+{
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || fail "window $1 could not be activated"
+    wait_for 10 is_active "$1" || fail "window $1 did not become the active window"
+}
+
+is_active()
+{
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$(($1))" ]
 }
 
 # wait_window <title pattern> <seconds> [known window ids...]: the id of a shown window of the
@@ -142,6 +197,19 @@ wait_window()
             return 0
         done
         sleep 0.1
+    done
+    return 1
+}
+
+# The id of the program's open popup (a menu, an open list): Qt shows one as a window of the
+# program's own that the window manager does not frame (override-redirect). Fails when none shows.
+program_popup()
+{
+    local id info
+    for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        grep -q 'Map State: IsViewable' <<<"$info" && grep -q 'Override Redirect State: yes' <<<"$info" &&
+            [ "$(xprop -id "$id" _NET_WM_PID | sed -n 's/.*= *//p')" = "$program_pid" ] && { echo "$id"; return 0; }
     done
     return 1
 }
@@ -202,14 +270,15 @@ work_area()
 # with the keys given (Return answers a message box with its default button).
 close_window()
 {
-    xdotool windowactivate --sync "$1" key --clearmodifiers "${2:-alt+F4}" >/dev/null 2>&1 || true
+    activate "$1"
+    xdotool key --clearmodifiers "${2:-alt+F4}"
     wait_for 20 window_gone "$1" || fail "window $1 did not close"
 }
 
 # press <keys>: sends the keys to the main window, as its user types them there.
 press()
 {
-    xdotool windowactivate --sync "$FORM1" >/dev/null 2>&1 || true
+    activate "$FORM1"
     xdotool key --clearmodifiers "$1"
 }
 
@@ -227,21 +296,4 @@ centred()
 text_export()
 {
     iconv -f GBK -t UTF-8 "$program/电脑配置单.txt" | tr -d '\r'
-}
-
-# The pixel position of a point given in twips inside the main window's client area (below its
-# menu bar): Form1's client area is 11310 x 7620 twips, 15 twips a pixel.
-form1_point()
-{
-    local left=$1 top=$2 height menu
-    height=$(xwininfo -id "$FORM1" | sed -n 's/.*Height: *//p')
-    menu=$((height - (7620 + 7) / 15))
-    echo "$(((left + 7) / 15)) $(((top + 7) / 15 + menu))"
-}
-
-click_form1()
-{
-    local x y
-    read -r x y <<<"$(form1_point "$1" "$2")"
-    xdotool mousemove --window "$FORM1" "$x" "$y" click 1
 }

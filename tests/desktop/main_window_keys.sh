@@ -5,6 +5,7 @@
 source "$(dirname "$0")/desktop.sh"
 
 start_desktop
+start_accessibility
 
 # text_export_from <focus> <check>: Ctrl+T writes the text export, <check> passes on it, and its
 # confirmation is answered.
@@ -62,12 +63,12 @@ exit_from()
 cut_from()
 {
     step "$1: Ctrl+X with the text selected cuts it, and the program goes on"
-    xdotool windowactivate --sync "$FORM1" >/dev/null 2>&1 || true
+    activate "$FORM1"
     xdotool key End shift+Home
     press ctrl+x
     text_export_from "$1" "$2"
     step "$1: what was cut is on the clipboard: Ctrl+V puts it into another box"
-    click_form1 $((120 + 4080 + 300)) $((120 + 840 + 135))
+    click_control "CPU风扇 价格"
     press ctrl+v
     text_export_from "$1" "$3"
 }
@@ -118,16 +119,16 @@ pasted_price()
 # priced CPU, is selected and cut.
 start_program
 shortcuts_from "the first model list" start_exports
-click_form1 $((120 + 4080 + 300)) $((120 + 480 + 135))
+click_control "CPU 价格"
 xdotool type -- 1000
-click_form1 $((120 + 1200 + 600)) $((120 + 480 + 150))
+click_control "CPU 品牌型号"
 xdotool type -- P4-2.4G
 cut_from "the first model list" cpu_unnamed pasted_model
 exit_from "the price box of row 2"
 
 # The discount list, its text selected as a user selects it before typing over it.
 start_program
-click_form1 $((120 + 1200 + 300)) $((5520 + 840 + 150))
+click_control 折扣
 xdotool key End shift+Home
 xdotool type -- 9
 xdotool key End shift+Home
@@ -137,7 +138,7 @@ exit_from "the price box of row 2"
 
 # A price box with a price in it, selected.
 start_program
-click_form1 $((120 + 4080 + 300)) $((120 + 480 + 135))
+click_control "CPU 价格"
 xdotool type -- 1000
 xdotool key End shift+Home
 shortcuts_from "the CPU price box" cpu_priced
@@ -146,13 +147,13 @@ exit_from "the price box of row 2"
 
 # A price box with a price in it and nothing selected.
 start_program
-click_form1 $((120 + 4080 + 300)) $((120 + 480 + 135))
+click_control "CPU 价格"
 xdotool type -- 1000
 exit_from "the CPU price box"
 
 # A button, pressed with the mouse (计算, which leaves the focus on it).
 start_program
-click_form1 $((8160 + 600)) $((5640 + 420))
+click_control 计算
 shortcuts_from "the button 计算" start_exports
 exit_from "the button 计算"
 

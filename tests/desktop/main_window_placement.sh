@@ -8,6 +8,7 @@ source "$(dirname "$0")/desktop.sh"
 command -v xev >/dev/null || fail "xev is not installed (scripts/install-deps installs x11-utils)"
 
 start_desktop 1280 1024
+start_accessibility
 # Another program's window first: openbox centres a lone first window by itself.
 open_other_window
 
@@ -23,23 +24,29 @@ centred "the main window" $(outer_geometry "$FORM1") $(work_area)
 step "the main window's frame is mapped where it stays"
 frame=$(xwininfo -id "$FORM1" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
 [ -n "$frame" ] || fail "the main window has no frame"
-# A move at the first draw comes within a tenth of a second: give it time to show.
-sleep 1
 # The positions the frame was given from its MapNotify on: "x,y" per ConfigureNotify.
-positions=$(awk -v frame="$frame" '
-    /^(MapNotify|ConfigureNotify) event/ { kind = $1; next }
-    kind != "" && index($0, "window " frame ",") {
-        if (kind == "MapNotify") mapped = 1
-        else if (mapped && match($0, /\(-?[0-9]+,-?[0-9]+\)/)) print substr($0, RSTART + 1, RLENGTH - 2)
-    }
-    { kind = "" }' "$work/root-events.log")
-grep -q "window $frame," "$work/root-events.log" || fail "no event of the frame $frame was seen"
-[ "$(sort -u <<<"$positions" | wc -l)" -le 1 ] ||
-    fail "the main window's frame moved after it was mapped: $(tr '\n' ' ' <<<"$positions")"
+frame_positions()
+{
+    awk -v frame="$frame" '
+        /^(MapNotify|ConfigureNotify) event/ { kind = $1; next }
+        kind != "" && index($0, "window " frame ",") {
+            if (kind == "MapNotify") mapped = 1
+            else if (mapped && match($0, /\(-?[0-9]+,-?[0-9]+\)/)) print substr($0, RSTART + 1, RLENGTH - 2)
+        }
+        { kind = "" }' "$work/root-events.log"
+}
+frame_moved()
+{
+    [ "$(frame_positions | sort -u | wc -l)" -gt 1 ]
+}
+wait_for 10 grep -q "window $frame," "$work/root-events.log" || fail "no event of the frame $frame was seen"
+# A move at the first draw would come within a tenth of a second of it.
+none_within 1 frame_moved || fail "the main window's frame moved after it was mapped: $(frame_positions | tr '\n' ' ')"
+positions=$(frame_positions)
 echo "   frame positions after mapping: $(tr '\n' ' ' <<<"$positions")"
 
 step "the About box opens centred over the main window"
-click_form1 $((9480 + 847)) $((6720 + 187))
+click_control 关于本软件
 about=$(wait_window '^TarnivoV2\.1$' 15 "$FORM1") || fail "关于本软件 did not show the About box"
 # shellcheck disable=SC2046
 centred "the About box" $(outer_geometry "$about") $(outer_geometry "$FORM1")

@@ -5,18 +5,12 @@
 source "$(dirname "$0")/desktop.sh"
 
 start_desktop
+start_accessibility
 
-# True while one of the program's open lists is on the screen: Qt shows an open list as a window
-# of the program's own that the window manager does not frame (override-redirect).
+# True while one of the program's open lists is on the screen.
 list_open()
 {
-    local id info
-    for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-        info=$(xwininfo -id "$id" 2>/dev/null) || continue
-        grep -q 'Map State: IsViewable' <<<"$info" && grep -q 'Override Redirect State: yes' <<<"$info" &&
-            [ "$(xprop -id "$id" _NET_WM_PID | sed -n 's/.*= *//p')" = "$program_pid" ] && return 0
-    done
-    return 1
+    program_popup >/dev/null
 }
 
 list_closed()
@@ -28,15 +22,14 @@ list_closed()
 open_list()
 {
     case $1 in
-    "the model list" | "the model list at its last entry") click_form1 $((120 + 1200 + 600)) $((120 + 480 + 150)) ;;
-    "the discount list") click_form1 $((120 + 1200 + 300)) $((5520 + 840 + 150)) ;;
+    "the model list" | "the model list at its last entry") click_control "CPU 品牌型号" ;;
+    "the discount list") click_control 折扣 ;;
     esac
     xdotool key --clearmodifiers alt+Down
     wait_for 10 list_open || fail "Alt+Down did not open $1"
     if [ "$1" = "the model list at its last entry" ]; then
         xdotool key End
-        sleep 0.3
-        list_open || fail "End closed $1"
+        none_within 1 list_closed || fail "End closed $1"
     fi
 }
 

@@ -2,7 +2,7 @@
 # What a screen reader hears, read from the real accessibility bus (AT-SPI) with pyatspi while the
 # focus moves with real keys: every list by its field name and then its value, before and after a
 # pick; the hue scroll bar by its purpose; an emptied advice label as empty; the About box and the
-# web window as windows with their titles.
+# web window as windows with their titles; Tab round the web window, out of its page and back to 执行.
 
 # The accessibility bus hangs off a session bus of the test's own.
 if [ -z "${TARNIVO_TEST_SESSION_BUS:-}" ]; then
@@ -148,6 +148,45 @@ wait_for 10 bash -c "'${reader[0]}' '${reader[1]}' tree Tarnivo | grep -qx 'fram
 # The browser's hidden drawing surface is no window a reader should list.
 top_level=$(application_tree Tarnivo | grep -v ' > ')
 [[ $top_level != *Offscreen* ]] || fail "the browser's hidden surface is listed as a window: $top_level"
+
+step "Tab goes round the web window: the page in its place, then back to 执行 and the address box"
+# hear_prefix <keys> <start>: the keys move the focus, and the first object then announced starts
+# with <start> ("role|name|").
+hear_prefix()
+{
+    local keys=$1 want=$2 before got
+    before=$(wc -l <"$heard")
+    xdotool key --clearmodifiers "$keys"
+    wait_for 10 heard_more_than "$before" || fail "after $keys nothing was announced"
+    got=$(heard_since "$before" | head -n 1)
+    [[ $got == "$want"* ]] || fail "after $keys the reader heard \"$got\", not \"$want...\""
+    echo "   $keys: $got"
+}
+"${reader[@]}" focus 执行 || [ $? -eq 3 ] || fail "执行 did not take the focus"
+xdotool windowactivate --sync "$web" >/dev/null 2>&1 || true
+for round in 1 2; do
+    hear_prefix Tab "text|地址|"
+    hear_prefix Tab "push button|返回|"
+    # Into the page (which a reader may not hear: the page speaks for itself), through whatever it
+    # holds that takes the focus, and out of it to 我的主页, the next of the window's controls.
+    tabs=0
+    start=$(wc -l <"$heard")
+    until tail -n 1 "$heard" | grep -q '^push button|我的主页|'; do
+        ((tabs < 8)) || fail "Tab did not leave the page for 我的主页; heard: $(heard_since "$start" | tr '\n' ';')"
+        tabs=$((tabs + 1))
+        before=$(wc -l <"$heard")
+        xdotool key Tab
+        wait_for 3 heard_more_than "$before" || true
+    done
+    if heard_since "$start" | grep -v '^push button|我的主页|' | grep -q '^push button|'; then
+        fail "Tab from the page went by other controls first: $(heard_since "$start" | tr '\n' ';')"
+    fi
+    echo "   Tab x$tabs: through the page to 我的主页"
+    for button in 关闭 小熊在线 硅谷动力 IT产品比较网 中关村在线 联合商情 硬件网址集 执行; do
+        hear_prefix Tab "push button|$button|"
+    done
+done
+
 # Keypad Enter on 关闭 closes the window.
 "${reader[@]}" focus 关闭 || fail "关闭 did not take the focus"
 wait_for 10 bash -c "tail -n 1 '$heard' | grep -q '|关闭|'" || fail "关闭 was not announced: $(tail -n 1 "$heard")"

@@ -10,6 +10,7 @@ drag_source=$2
 command -v python3 >/dev/null || fail "python3 is not installed"
 
 start_desktop
+start_accessibility
 program=$work/program
 mkdir -p "$work/no-office"
 
@@ -54,7 +55,7 @@ exported()
 
 exit_program()
 {
-    click_form1 $((9480 + 847)) $((7080 + 187)) # 退出程序
+    click_control 退出程序
     wait_for 20 program_ended || fail "退出程序 did not end the program"
     wait "$program_pid" || fail "the program ended with status $?"
 }
@@ -81,7 +82,7 @@ step "kill -9 after a price is typed: the next start offers the sheet, and Enter
 fresh_folder
 run_program
 FORM1=$(program_window NORMAL 30) || fail "the main window did not show: $(cat "$work/program.log")"
-click_form1 $((120 + 4080 + 300)) $((120 + 480 + 135))
+click_control "CPU 价格"
 xdotool type -- 1000
 kept()
 {
@@ -151,16 +152,16 @@ FORM1=$(program_window NORMAL 30) || fail "the main window did not show"
 pids+=($!)
 source_window=$(wait_window '^drag source$' 30) || fail "the drag source did not show: $(cat "$work/drag.log")"
 read -r sx sy _ _ <<<"$(inner_geometry "$source_window")"
-read -r fx fy _ _ <<<"$(inner_geometry "$FORM1")"
-read -r px py <<<"$(form1_point $((120 + 4080 + 300)) $((120 + 840 + 135)))"
+# The price box of row 2, where the accessibility bus puts it on the screen.
+read -r px py <<<"$(atspi where "CPU风扇 价格")"
 xdotool mousemove $((sx + 60)) $((sy + 40)) mousedown 1
 for step_x in 20 60 120 200; do
     xdotool mousemove $((sx + 60 + step_x)) $((sy + 40 + step_x / 2))
     sleep 0.1
 done
-xdotool mousemove $((fx + px - 5)) $((fy + py))
+xdotool mousemove $((px - 5)) "$py"
 sleep 0.2
-xdotool mousemove $((fx + px)) $((fy + py))
+xdotool mousemove "$px" "$py"
 sleep 0.2
 xdotool mouseup 1
 wait_for 20 grep -q . "$work/drag.out" || fail "the drag did not end"

@@ -13,6 +13,7 @@ grab=$3
 
 # Wide enough for the two windows side by side (see the hue below).
 start_desktop 1700 1024
+start_accessibility
 
 "$server" >"$work/server.out" 2>"$work/server.log" &
 pids+=($!)
@@ -57,7 +58,7 @@ main_window_responds()
 start_program
 
 step "a price typed into the sheet"
-click_form1 $((120 + 4080 + 300)) $((120 + 480 + 135))
+click_control "CPU 价格"
 xdotool type -- 1234
 main_window_responds "before the web window opened"
 
@@ -148,10 +149,27 @@ process=$(web_process)
 [ -n "$process" ] || fail "no web window process"
 # The main window in front, so that the click reaches its button, not the web window over it.
 xdotool windowactivate --sync "$FORM1"
-click_form1 $((9480 + 847)) $((7080 + 187))
+click_control 退出程序
 wait_for 20 program_ended || fail "Exit did not end the program"
 wait_for 20 window_gone "$web" || fail "the web window stayed after Exit"
 wait_for 20 test ! -e "/proc/$process" || fail "the web window's process stayed after Exit"
+
+step "closed and asked for again at once, the web window opens each time"
+# The request comes while the closed window's process is still ending; it must not be lost there.
+start_program
+# (The window shown then may have the closed one's X id: a new process can be given the resource ids
+# of one that has gone. The closed window was seen unmapped, so any shown window is the new one.)
+for round in 1 2 3 4 5; do
+    open_web
+    close_window "$web"
+    press ctrl+s
+    web=$(wait_window '^WEB$' 60) || fail "Ctrl+S right after closing did not show the web window (round $round)"
+    close_window "$web"
+done
+program_ended && fail "the program ended with the web window"
+xdotool windowactivate --sync "$FORM1"
+click_form1 $((9480 + 847)) $((7080 + 187))
+wait_for 20 program_ended || fail "Exit did not end the program"
 
 step "closing only the main window leaves the web window open; the program ends with it"
 start_program

@@ -50,10 +50,14 @@ browser_follows_rule()
 step "the web window opens centred on the screen"
 press ctrl+s
 web=$(wait_window '^WEB$' 60) || fail "Ctrl+S did not show the web window"
-# Let the window manager's frame and a second placement, if any, settle.
-sleep 1
+# Placed once the window manager has framed it, and a second placement, if any, has come.
+web_centred()
+{
+    # shellcheck disable=SC2046
+    (centred "the web window" $(outer_geometry "$web") $(work_area)) 2>/dev/null
+}
 # shellcheck disable=SC2046
-centred "the web window" $(outer_geometry "$web") $(work_area)
+wait_for 10 web_centred || centred "the web window" $(outer_geometry "$web") $(work_area)
 
 step "from the first show, the browser follows the rule for the outer size"
 browser_follows_rule "$web"
@@ -106,9 +110,9 @@ for address in chrome://gpucrash chrome://inducebrowsercrashforrealz; do
     xdotool windowactivate --sync "$web" key --clearmodifiers ctrl+l
     xdotool type --delay 20 -- "$address"
     xdotool key Return
-    sleep 2
+    # The window would go with the browser, soon after the address was sent.
+    none_within 3 window_gone "$web" || fail "the web window went after $address was typed"
     main_window_responds "after $address was typed"
-    window_gone "$web" && fail "the web window went after $address was typed"
 done
 
 step "a page process killed leaves the program working"
@@ -116,9 +120,8 @@ renderers=$(page_processes)
 [ -n "$renderers" ] || fail "no page process of the browser found"
 # shellcheck disable=SC2086
 kill -KILL $renderers
-sleep 2
+none_within 3 window_gone "$web" || fail "the web window went with its page process"
 main_window_responds "after the page process was killed"
-window_gone "$web" && fail "the web window went with its page process"
 # A new page process shows our page in its place.
 wait_for 20 test -n "$(page_processes)" || fail "no page process came back to show the page"
 

@@ -286,7 +286,7 @@ void TextExportTest::writesFileAndConfirms()
     sheet.model(1) = u"AMD 速龙"_s;
     sheet.total = u"850"_s;
 
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
     TextExport::ExportPuzzle(nullptr, folder.path(), sheet);
 
     QCOMPARE(folder.readBytes(kFileName),
@@ -311,7 +311,7 @@ void TextExportTest::exportingTwiceReplacesTheFile()
     ConfigurationSheet empty;
     empty.total = u"0"_s;
 
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
     TextExport::ExportPuzzle(nullptr, folder.path(), full);
     QVERIFY(folder.readBytes(kFileName).size() > 500);
     TextExport::ExportPuzzle(nullptr, folder.path(), empty);
@@ -407,11 +407,11 @@ void TextExportTest::fault()
         QCOMPARE(error.number(), number);
         QCOMPARE(error.description(), description);
         QCOMPARE(error.detail(), u"无法写入文件："_s + path);
-        QVERIFY(error.source().isEmpty());
     }
     QVERIFY(thrown);
-    QTest::qWait(50);
-    QCOMPARE(answerer.count(), 0); // no confirmation
+    // A confirmation would have been modal inside the export, and the answerer, given no answer,
+    // would have failed the test there: the count only says so once more.
+    QCOMPARE(answerer.count(), 0);
     QVERIFY(openFilesUnder(base.path()).isEmpty());
     if (QFileInfo::exists(programFolder))
         QCOMPARE(entries(programFolder), before); // no temporary file left behind
@@ -440,6 +440,7 @@ void TextExportTest::fault()
         QVERIFY(QFile::remove(programFolder + u"/filler"_s));
         break;
     }
+    answerer.expect(QMessageBox::Ok);
     TextExport::ExportPuzzle(nullptr, programFolder, sheet);
     QCOMPARE(answerer.count(), 1);
     QCOMPARE(answerer.last().text, u"文档已建立："_s + path);

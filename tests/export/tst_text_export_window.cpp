@@ -1,8 +1,8 @@
 // The text export from the main window: its button writes what the sheet shows,
 // and a failure is reported by the window instead of the confirmation.
 
-#include "common/Ui.h"
 #include "export/TextExport.h"
+#include "gui/Ui.h"
 #include "sheet/Form1.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
@@ -53,7 +53,7 @@ void TextExportWindowTest::failureIsReportedThenNextExportWorks()
 
     auto *button = window.findChild<QPushButton *>(u"Command8"_s);
     QVERIFY(button);
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(answerer.count(), 1);
     QCOMPARE(answerer.last().title, Ui::kProgramTitle);
@@ -136,6 +136,7 @@ void TextExportWindowTest::reopenByPathAndByDrop()
     QTRY_COMPARE(window.findChild<QLineEdit *>(u"Text2"_s)->text(), u"12345678901234"_s);
     QCOMPARE(answerer.count(), 0);
     QVERIFY(window.snapshot() == wrappedSheet());
+    answerer.expect(QMessageBox::Ok); // the export says it made the document
     window.ExportPuzzle();
     QCOMPARE(folder.readBytes(u"电脑配置单.txt"_s), kept);
 }
@@ -149,7 +150,7 @@ void TextExportWindowTest::reopenRefusesAndKeepsTheSheet()
     window.Load();
     window.findChild<QLineEdit *>(u"Text3"_s)->setText(u"99"_s);
     const ConfigurationSheet before = window.snapshot();
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
     window.reopen(folder.filePath(u"sys.ini"_s));
     QCOMPARE(answerer.count(), 1);
     QCOMPARE(answerer.last().title, Ui::kProgramTitle);

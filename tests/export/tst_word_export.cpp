@@ -209,11 +209,13 @@ struct Outcome
     QList<MessageBoxAnswerer::Seen> messages;
 };
 
-Outcome exportWith(const QString &folder, const ConfigurationSheet &sheet, qint32 &phase, bool attaches = true,
-                   bool starts = true, qint32 alignment = 0, const Failure &failure = {})
+// Exports with a recording office; the export is to show as many message boxes as given, each
+// answered with OK.
+Outcome exportWith(const QString &folder, const ConfigurationSheet &sheet, qint32 &phase, int boxes,
+                   bool attaches = true, bool starts = true, qint32 alignment = 0, const Failure &failure = {})
 {
     Outcome outcome;
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer(QList<QMessageBox::StandardButton>(boxes, QMessageBox::Ok));
     WordExport::ExportWordWith(nullptr, folder, sheet, phase, [&]() -> std::unique_ptr<WordApplication> {
         auto word = std::make_unique<RecordKeeper>(outcome.record, phase, attaches, starts, alignment, failure);
         word->answerer = &answerer;
@@ -312,7 +314,7 @@ void TestWordExport::typedSequence()
 
     TestFolder folder;
     qint32 phase = 0;
-    const Outcome outcome = exportWith(folder.path(), sheet, phase, attaches, true, alignment);
+    const Outcome outcome = exportWith(folder.path(), sheet, phase, 0, attaches, true, alignment);
 
     QCOMPARE(outcome.messages.size(), 0);
     const QStringList expected = opening(attaches, alignment == WordValues::kAlignLeft) + typed +
@@ -340,7 +342,7 @@ void TestWordExport::priceNotANumber()
                                                 {3, QStringLiteral("abc"), QStringLiteral("华硕 A7N8X")},
                                                 {5, QStringLiteral("600"), QStringLiteral("希捷 120G")}});
     qint32 phase = 0;
-    const Outcome outcome = exportWith(folder.path(), sheet, phase);
+    const Outcome outcome = exportWith(folder.path(), sheet, phase, 1);
 
     // The row so far holds its label, the yen sign and the text; the rest of the list is never typed.
     const QStringList expected = opening() + row(1, QStringLiteral("1500"), 7, QStringLiteral("AMD 2500+")) +
@@ -436,12 +438,12 @@ void TestWordExport::failures_data()
                          << QStringList{error + inPhase + QStringLiteral(" 11")};
     QTest::newRow("W13") << QStringLiteral("saveAs") << 1 << false << 0 << all
                          << QStringList{error + inPhase + QStringLiteral(" 11")};
-    // A failure inside Header is reported there; the export then aligns and saves what was typed.
+    // A failure inside typePriceList is reported there; the export then aligns and saves what was typed.
     QTest::newRow("W11 in header") << QStringLiteral("typeText") << 2 << false << 0 << (start + typed.mid(0, 2) + end)
                                    << QStringList{error + inHeader};
     QTest::newRow("W12 in header") << QStringLiteral("wholeStory") << 1 << false << 0 << all
                                    << QStringList{error + inHeader};
-    // The office went away while typing: Header says so, then the alignment fails in phase 11.
+    // The office went away while typing: typePriceList says so, then the alignment fails in phase 11.
     QTest::newRow("office gone in header")
         << QStringLiteral("typeText") << 4 << true << 0 << (start + typed.mid(0, 4) + end.mid(0, 1))
         << QStringList{error + inHeader, error + inPhase + QStringLiteral(" 11")};
@@ -460,7 +462,7 @@ void TestWordExport::failures()
     calls.replaceInStrings(kFolder, folder.path());
     qint32 phase = previousPhase;
     SharedRecord record;
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer(QList<QMessageBox::StandardButton>(messages.size(), QMessageBox::Ok));
     const Failure failure{operation, occurrence, 462, QStringLiteral("远程服务器机器不存在或不可用")};
     WordExport::ExportWordWith(nullptr, folder.path(), failureSheet(), phase, [&] {
         auto word = std::make_unique<FailingWord>(record, phase, failure, goneAfter);
@@ -490,7 +492,7 @@ void TestWordExport::readOnlyDocumentIsKept()
     const QStringList typed = row(1, QStringLiteral("1500"), 7, QStringLiteral("AMD 2500+")) +
                               row(6, QStringLiteral("900"), 8, QStringLiteral("ATI 9600")) + closingLines(sheet);
     qint32 phase = 0;
-    Outcome outcome = exportWith(folder.path(), sheet, phase);
+    Outcome outcome = exportWith(folder.path(), sheet, phase, 1);
     const QStringList beforeTheSave = {QStringLiteral("wholeStory"), QStringLiteral("setAlignment(0)")};
     QCOMPARE(outcome.record.calls, opening() + typed + beforeTheSave);
     QCOMPARE(outcome.messages.size(), 1);
@@ -501,7 +503,7 @@ void TestWordExport::readOnlyDocumentIsKept()
 
     // Writable again, it is saved over.
     QVERIFY(QFile::setPermissions(folder.filePath(name), readOnly | QFile::WriteOwner));
-    outcome = exportWith(folder.path(), sheet, phase);
+    outcome = exportWith(folder.path(), sheet, phase, 0);
     QCOMPARE(outcome.messages.size(), 0);
     QCOMPARE(outcome.record.calls.last(), QStringLiteral("saveAs(%1)").arg(folder.filePath(name)));
 }
@@ -524,7 +526,7 @@ void TestWordExport::noOffice()
     TestFolder folder;
     qint32 phase = 999;
     SharedRecord record;
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
     WordExport::ExportWordWith(nullptr, folder.path(), sheetWith({{1, QStringLiteral("10"), QStringLiteral("x")}}),
                                phase, [&]() -> std::unique_ptr<WordApplication> {
                                    if (!moduleLoads)
@@ -550,7 +552,7 @@ void TestWordExport::moduleThatCannotLoad()
     QVERIFY(!OfficeModule::create(broken.path(), OfficeModule::defaultOptions()));
 
     qint32 phase = 0;
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
     WordExport::ExportWordWith(nullptr, broken.path(), ConfigurationSheet{}, phase,
                                [&] { return OfficeModule::create(broken.path(), OfficeModule::defaultOptions()); });
     QCOMPARE(answerer.count(), 1);

@@ -225,7 +225,8 @@ private slots:
 
 private:
     OfficeOptions options() const;
-    QList<MessageBoxAnswerer::Seen> exportTo(const QString &folder, const ConfigurationSheet &sheet,
+    // Exports; the export is to show as many message boxes as given, each answered with OK.
+    QList<MessageBoxAnswerer::Seen> exportTo(const QString &folder, const ConfigurationSheet &sheet, int boxes,
                                              const WordExport::ApplicationFactory &factory = {});
 
     QTemporaryDir m_profile;
@@ -248,9 +249,9 @@ OfficeOptions TestWordExportOffice::options() const
 }
 
 QList<MessageBoxAnswerer::Seen> TestWordExportOffice::exportTo(const QString &folder, const ConfigurationSheet &sheet,
-                                                               const WordExport::ApplicationFactory &factory)
+                                                               int boxes, const WordExport::ApplicationFactory &factory)
 {
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer(QList<QMessageBox::StandardButton>(boxes, QMessageBox::Ok));
     const OfficeOptions officeOptions = options();
     WordExport::ExportWordWith(
         nullptr, folder, sheet, m_phase,
@@ -286,7 +287,7 @@ void TestWordExportOffice::exportStartsOffice()
 {
     QCOMPARE(officePid(m_pipeName), 0);
     const ConfigurationSheet sheet = fullSheet();
-    const auto messages = exportTo(m_first.path(), sheet);
+    const auto messages = exportTo(m_first.path(), sheet, 0);
     for (const auto &message : messages)
         qWarning("%s", qPrintable(message.text));
     QCOMPARE(messages.size(), 0);
@@ -407,7 +408,7 @@ void TestWordExportOffice::secondExportAttaches()
     sheet.price(13) = QStringLiteral("1999");
     sheet.model(13) = QStringLiteral("三星 753DFX 17寸纯平");
     sheet.total = QStringLiteral("1999");
-    const auto messages = exportTo(m_second.path(), sheet);
+    const auto messages = exportTo(m_second.path(), sheet, 0);
     QCOMPARE(messages.size(), 0);
 
     // The same office took the document: one office process, the one the first export started.
@@ -430,7 +431,7 @@ void TestWordExportOffice::saveOverOpenDocument()
     const QByteArray before = m_first.readBytes(kDocName);
     ConfigurationSheet sheet;
     sheet.price(1) = QStringLiteral("500");
-    const auto messages = exportTo(m_first.path(), sheet);
+    const auto messages = exportTo(m_first.path(), sheet, 1);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(QRegularExpression(QStringLiteral("^Error - 75 - 路径/文件访问错误（Office 错误码 0x[0-9A-F]{8}） in "
                                                "Word_format phase -  11$"))
@@ -522,12 +523,13 @@ void TestWordExportOffice::officeKilled()
 
     TestFolder folder;
     const OfficeOptions officeOptions = options();
-    const auto seen = exportTo(folder.path(), fullSheet(), [&]() -> std::unique_ptr<WordApplication> {
-        auto office = OfficeModule::create(TestFolder::distDir(), officeOptions);
-        if (!office)
-            return nullptr;
-        return std::make_unique<KillingWord>(std::move(office), m_pipeName, operation, occurrence);
-    });
+    const auto seen =
+        exportTo(folder.path(), fullSheet(), int(messages.size()), [&]() -> std::unique_ptr<WordApplication> {
+            auto office = OfficeModule::create(TestFolder::distDir(), officeOptions);
+            if (!office)
+                return nullptr;
+            return std::make_unique<KillingWord>(std::move(office), m_pipeName, operation, occurrence);
+        });
     QCOMPARE(seen.size(), messages.size());
     for (qsizetype i = 0; i < messages.size(); ++i) {
         QCOMPARE(seen[i].text, messages[i]);
@@ -540,7 +542,7 @@ void TestWordExportOffice::officeKilled()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     // The program carries on: the next export starts a new office and saves.
-    QCOMPARE(exportTo(folder.path(), fullSheet()).size(), 0);
+    QCOMPARE(exportTo(folder.path(), fullSheet(), 0).size(), 0);
     QVERIFY(folder.exists(kDocName));
     const qint64 restarted = officePid(m_pipeName);
     QVERIFY(restarted != 0 && restarted != killed);
@@ -556,7 +558,7 @@ void TestWordExportOffice::noOfficeOnPath()
     officeOptions.pipeName = m_pipeName + QStringLiteral("_none");
     TestFolder folder;
     const qint32 phase = m_phase;
-    const auto seen = exportTo(folder.path(), fullSheet(),
+    const auto seen = exportTo(folder.path(), fullSheet(), 1,
                                [&] { return OfficeModule::create(TestFolder::distDir(), officeOptions); });
     qputenv("PATH", path);
 
@@ -644,7 +646,7 @@ void TestWordExportOffice::officeThatCannotStart()
 
     TestFolder folder;
     const qint32 phase = m_phase;
-    const auto seen = exportTo(folder.path(), fullSheet(),
+    const auto seen = exportTo(folder.path(), fullSheet(), 1,
                                [&] { return OfficeModule::create(TestFolder::distDir(), officeOptions); });
     const qint64 ms = elapsed.elapsed();
     ticker.stop();
@@ -707,7 +709,7 @@ void TestWordExportOffice::hungOfficeIsEnded()
     officeOptions.pipeName = m_pipeName + QStringLiteral("_hung");
     officeOptions.startTimeoutMs = 3000;
     TestFolder folder;
-    const auto seen = exportTo(folder.path(), fullSheet(),
+    const auto seen = exportTo(folder.path(), fullSheet(), 1,
                                [&] { return OfficeModule::create(TestFolder::distDir(), officeOptions); });
     qputenv("PATH", path);
 

@@ -42,16 +42,17 @@ int main(int argc, char **argv)
     const QString key = QString::fromLocal8Bit(argv[2]);
     const int count = QByteArray(argv[3]).toInt();
     if (std::strcmp(argv[4], "get") == 0) {
-        ModIni::setFatalErrorHandler([](int number, const QString &description) {
-            std::fprintf(stderr, "sys_ini_client: error %d %s\n", number, qPrintable(description));
-            std::exit(1);
-        });
         const rlim_t limit = dataInUse() + rlim_t(count) * 1024 * 1024;
         const struct rlimit data = {limit, limit};
         if (::setrlimit(RLIMIT_DATA, &data) != 0)
             return 1;
-        const QString value = ini.IniAccess(QStringLiteral("GET"), ModIni::kSection, key);
-        std::fputs(value.toUtf8().constData(), stdout);
+        const ModIni::Answer answer = ini.Access(QStringLiteral("GET"), ModIni::kSection, key);
+        if (answer.failure) {
+            std::fprintf(stderr, "sys_ini_client: error %d %s\n", answer.failure->number(),
+                         qPrintable(answer.failure->description()));
+            return 1;
+        }
+        std::fputs(answer.text.toUtf8().constData(), stdout);
         return 0;
     }
     const bool each = std::strcmp(argv[4], "each") == 0;

@@ -500,16 +500,19 @@ void TestSettings::writeRefusesLineBreaks()
 void TestSettings::valueWithoutTextFormIsFatal()
 {
     TestFolder folder;
-    int number = -1;
-    QString description;
-    ModIni::setFatalErrorHandler([&](int n, const QString &d) {
-        number = n;
-        description = d;
-    });
-    ModIni(folder.path()).IniAccess("WRITE", kSection, "CPU0", QVariant(QSize(1, 2)));
-    QCOMPARE(number, 13);
-    QCOMPARE(description, QStringLiteral("类型不匹配"));
+    const ModIni::Answer answer = ModIni(folder.path()).Access("WRITE", kSection, "CPU0", QVariant(QSize(1, 2)));
+    QVERIFY(answer.failure);
+    QCOMPARE(answer.failure->number(), 13);
+    QCOMPARE(answer.failure->description(), QStringLiteral("类型不匹配"));
+    QCOMPARE(answer.text, QString());
     QVERIFY(!folder.exists("sys.ini"));
+    // IniAccess hands the same failure to the handler the program sets, which ends the program.
+    std::optional<CommandError> handed;
+    ModIni::setFailureHandler([&](const CommandError &failure) { handed = failure; });
+    ModIni(folder.path()).IniAccess("WRITE", kSection, "CPU0", QVariant(QSize(1, 2)));
+    ModIni::setFailureHandler({});
+    QVERIFY(handed);
+    QCOMPARE(handed->number(), 13);
 }
 
 void TestSettings::fileExists()

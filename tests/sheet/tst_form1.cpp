@@ -1,4 +1,4 @@
-#include "common/Ui.h"
+#include "gui/Ui.h"
 #include "settings/ModIni.h"
 #include "sheet/Form1.h"
 #include "sheet/SheetRecord.h"
@@ -451,7 +451,7 @@ void TestForm1::calculateFailuresKeepWhatStays()
     setText(w, "Text28", "old");
     setText(w, "Text4", "1001");
     setText(w, box, value);
-    MessageBoxAnswerer boxes;
+    MessageBoxAnswerer boxes({QMessageBox::Ok});
     w.Calculate();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("TarnivoV2.1"));
@@ -542,7 +542,8 @@ void TestForm1::shortcutsRunTheirCommands()
     if (action == "cx" || action == "word")
         disconnect(item, &QAction::triggered, nullptr, nullptr);
     QSignalSpy fired(item, &QAction::triggered);
-    MessageBoxAnswerer boxes;
+    // Only the text export says something: that the document is made.
+    MessageBoxAnswerer boxes(action == "txt" ? QList{QMessageBox::Ok} : QList<QMessageBox::StandardButton>{});
     QTest::keyClick(control, Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(fired.count(), 1);
     if (holdsText)

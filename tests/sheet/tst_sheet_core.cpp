@@ -7,6 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(CalculationInput)
+
 namespace {
 const QString kValue = QStringLiteral("性价比较高的电脑，普通图形处理和绝大多数3D游戏应该能应付得过来。");
 const QString kMainstream = QStringLiteral("您的电脑是现在的主流配置！性能应该不错。");
@@ -48,12 +50,11 @@ private slots:
 void TestSheetCore::categoryTable()
 {
     const auto &rows = componentCategories();
-    QCOMPARE(catalogueKeyCount(), 540);
     QSet<QString> keys;
     for (int i = 0; i < kCategoryCount; ++i) {
         const ComponentCategory &row = rows[size_t(i)];
         QCOMPARE(row.position, i + 1);
-        QCOMPARE(QString::fromUtf16(row.frame), i < 13 ? QStringLiteral("Frame1") : QStringLiteral("Frame2"));
+        QCOMPARE(row.inMainFrame(), i < 13);
         QCOMPARE(row.modelListName(), QStringLiteral("Combo%1").arg(i + 2));
         QCOMPARE(row.priceBoxName(), QStringLiteral("Text%1").arg(i + 2));
         QCOMPARE(row.labelName(), QStringLiteral("SkinLabel%1").arg(i + 3));
@@ -200,72 +201,77 @@ void TestSheetCore::calculate()
 
 void TestSheetCore::failures_data()
 {
+    const CalculationInput atQuantity{CalculationInput::Field::Quantity};
+    const CalculationInput atDiscount{CalculationInput::Field::Discount};
+    const CalculationInput atTotal{CalculationInput::Field::Total};
+    const auto atPrice = [](int position) { return CalculationInput{CalculationInput::Field::Price, position}; };
     QTest::addColumn<QString>("prices");
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("discount");
     QTest::addColumn<int>("number");
-    QTest::addColumn<QString>("source");
+    QTest::addColumn<CalculationInput>("input");
     QTest::addColumn<bool>("totalWritten");
     QTest::addColumn<bool>("classWritten");
     // What the second line of the report says: the box or row it names, and why.
     QTest::addColumn<QString>("detail");
     QTest::newRow("empty quantity") << ""
                                     << ""
-                                    << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_s;
+                                    << "10" << 13 << atQuantity << false << false << u"“数量”必须是一个整数。"_s;
     QTest::newRow("quantity letters") << ""
                                       << "two"
-                                      << "10" << 13 << "Text1" << false << false << u"“数量”必须是一个整数。"_s;
+                                      << "10" << 13 << atQuantity << false << false << u"“数量”必须是一个整数。"_s;
     QTest::newRow("price not a number") << "4=12abc"
                                         << "1"
-                                        << "10" << 13 << "Text5" << false << false << u"“内存”的价格必须是一个整数。"_s;
+                                        << "10" << 13 << atPrice(4) << false << false
+                                        << u"“内存”的价格必须是一个整数。"_s;
     QTest::newRow("price of blanks") << "26= "
                                      << "1"
-                                     << "10" << 13 << "Text27" << false << false
+                                     << "10" << 13 << atPrice(26) << false << false
                                      << u"“集线器/交换机”的价格必须是一个整数。"_s;
     QTest::newRow("price out of range") << "2=3000000000"
                                         << "1"
-                                        << "10" << 6 << "Text3" << false << false
+                                        << "10" << 6 << atPrice(2) << false << false
                                         << u"“CPU风扇”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_s;
     QTest::newRow("empty discount") << ""
                                     << "1"
-                                    << "" << 13 << "Combo1" << false << false << u"“折扣”必须是一个数字。"_s;
+                                    << "" << 13 << atDiscount << false << false << u"“折扣”必须是一个数字。"_s;
     QTest::newRow("sum overflows") << "3=2147483647,4=1"
                                    << "1"
-                                   << "10" << 6 << "Text28" << false << false
-                                   << u"各项价格之和超出了可以计算的范围。"_s;
+                                   << "10" << 6 << atTotal << false << false << u"各项价格之和超出了可以计算的范围。"_s;
     QTest::newRow("product overflows") << "3=1073741824"
                                        << "2"
-                                       << "10" << 6 << "Text1" << false << false
+                                       << "10" << 6 << atQuantity << false << false
                                        << u"价格之和乘以“数量”超出了可以计算的范围。"_s;
     QTest::newRow("total overflows") << "3=2147483647"
                                      << "1"
-                                     << "11" << 6 << "Text28" << false << false << u"总体价格超出了可以计算的范围。"_s;
+                                     << "11" << 6 << atTotal << false << false << u"总体价格超出了可以计算的范围。"_s;
     QTest::newRow("quantity 0") << "3=100"
                                 << "0"
-                                << "10" << 11 << "Text1" << true << false << u"“数量”为 0，无法计算每套的价格。"_s;
+                                << "10" << 11 << atQuantity << true << false << u"“数量”为 0，无法计算每套的价格。"_s;
     QTest::newRow("cpu -1") << "1=-1"
                             << "1"
-                            << "10" << 11 << "Text2" << true << true
+                            << "10" << 11 << atPrice(1) << true << true
                             << u"“CPU”的价格为 -1，无法比较CPU与显卡的价格。"_s;
     QTest::newRow("graphics -1") << "6=-1"
                                  << "1"
-                                 << "10" << 11 << "Text7" << true << true
+                                 << "10" << 11 << atPrice(6) << true << true
                                  << u"“显卡”的价格为 -1，无法比较CPU与显卡的价格。"_s;
     QTest::newRow("cpu price too large") << "1=2147483648"
                                          << "1"
-                                         << "10" << 6 << "Text2" << false << false
+                                         << "10" << 6 << atPrice(1) << false << false
                                          << u"“CPU”的价格超出范围，必须在 -2147483648 到 2147483647 之间。"_s;
     QTest::newRow("quantity too large") << ""
                                         << "1e10"
-                                        << "10" << 6 << "Text1" << false << false
+                                        << "10" << 6 << atQuantity << false << false
                                         << u"“数量”超出范围，必须在 -2147483648 到 2147483647 之间。"_s;
     QTest::newRow("discount too large") << ""
                                         << "1"
-                                        << "1e39" << 6 << "Combo1" << false << false
+                                        << "1e39" << 6 << atDiscount << false << false
                                         << u"“折扣”超出范围，绝对值不能超过 3.402823E+38。"_s;
     QTest::newRow("cpu +1 overflows") << "1=2147483647,3=-10"
                                       << "1"
-                                      << "10" << 6 << "Text2" << true << true << u"“CPU”的价格超出了可以计算的范围。"_s;
+                                      << "10" << 6 << atPrice(1) << true << true
+                                      << u"“CPU”的价格超出了可以计算的范围。"_s;
 }
 
 void TestSheetCore::failures()
@@ -274,7 +280,7 @@ void TestSheetCore::failures()
     QFETCH(QString, quantity);
     QFETCH(QString, discount);
     QFETCH(int, number);
-    QFETCH(QString, source);
+    QFETCH(CalculationInput, input);
     QFETCH(bool, totalWritten);
     QFETCH(bool, classWritten);
     QFETCH(QString, detail);
@@ -282,7 +288,7 @@ void TestSheetCore::failures()
     const CalculationOutcome out = Calculate(sheetOf(prices, quantity, discount), stored);
     QVERIFY(out.failure.has_value());
     QCOMPARE(out.failure->number(), number);
-    QCOMPARE(out.failure->source(), source);
+    QCOMPARE(out.failedInput, input);
     QCOMPARE(out.failure->detail(), detail);
     QCOMPARE(out.total.has_value(), totalWritten);
     QCOMPARE(out.classAdvice.has_value(), classWritten);

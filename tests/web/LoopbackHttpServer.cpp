@@ -92,6 +92,22 @@ const char kAlertLoop[] = R"(
 </script>
 )";
 
+// A page that starts n downloads as it loads, one link after another, as a hostile or clumsy page
+// does; noted by the server as "/many-file/<i>" each. They go a little apart: the engine lets a page
+// start no more than ten in a second, and drops the rest.
+QByteArray manyDownloadsPage(int count)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>/many</title></head><body>"
+                          "<p>%1 files</p><script>"
+                          "for (let i = 1; i <= %1; ++i) setTimeout(() => {"
+                          "  const link = document.createElement('a');"
+                          "  link.href = '/many-file/' + i; link.download = '';"
+                          "  document.body.appendChild(link); link.click();"
+                          "}, 150 * i);</script></body></html>")
+        .arg(count)
+        .toUtf8();
+}
+
 bool hasCredentials(const QByteArray &headers, const QByteArray &header)
 {
     const QByteArray expected =
@@ -139,6 +155,11 @@ const QByteArray &LoopbackHttpServer::fileBytes()
         return b;
     }();
     return bytes;
+}
+
+QByteArray LoopbackHttpServer::manyFileBytes(const QByteArray &number)
+{
+    return "file " + number + '\n';
 }
 
 quint16 LoopbackHttpServer::closedPort()
@@ -232,6 +253,16 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
         return;
     }
 
+    if (path.startsWith(QLatin1String("/many-file/"))) {
+        const QByteArray number = path.mid(11).toLatin1();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                      "Content-Disposition: attachment; filename=\"many-" +
+                      number + ".txt\"\r\nContent-Length: " + QByteArray::number(manyFileBytes(number).size()) +
+                      "\r\nConnection: close\r\n\r\n" + manyFileBytes(number));
+        socket->disconnectFromHost();
+        emit requested(path);
+        return;
+    }
     if (path == QLatin1String("/slow")) {
         // Never answered: a page that stays loading until the browser gives up or is stopped.
         emit requested(path);
@@ -296,6 +327,8 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
         body = clickPage(path, QString::fromUtf8(kShowDialogs));
     else if (path == QLatin1String("/titled"))
         body = linkPage(path, QStringLiteral("/a"), QString()).replace("<title>/titled", "<title>首页 index/报价");
+    else if (path.startsWith(QLatin1String("/many?n=")))
+        body = manyDownloadsPage(path.mid(8).toInt());
     else if (path == QLatin1String("/find"))
         body = titledPage(QStringLiteral("/find"), QStringLiteral("<p>内存 一条</p><p>内存 两条</p><p>内存 三条</p>"));
     else if (path == QLatin1String("/text"))

@@ -36,6 +36,8 @@
 // - "/files/die.bin" sends part of a file and then drops the connection, each time;
 // - "/named?<name>" is an attachment the server names <name> (percent-encoded in the address);
 //   "/dl/<rest>" is a file with no name of its own, so that the address suggests one;
+// - "/many?n=<n>" starts n downloads as it loads, 150 ms apart, of "/many-file/1" to "/many-file/<n>", attachments
+//   named "many-<i>.txt" holding manyFileBytes("<i>");
 // It notes each page and file requested (not the favicon).
 class LoopbackHttpServer : public QObject
 {
@@ -63,6 +65,7 @@ public:
     // The content of the attachments: the name the server gives them, and their bytes.
     static QString attachmentName(const QString &path);
     static const QByteArray &fileBytes();
+    static QByteArray manyFileBytes(const QByteArray &number);
 
     // A port on 127.0.0.1 where nothing listens.
     static quint16 closedPort();

@@ -1,6 +1,6 @@
 #include "LoopbackHttpServer.h"
 #include "appearance/Skin.h"
-#include "common/Ui.h"
+#include "gui/Ui.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
 #include "web/WebTesting.h"
@@ -12,9 +12,11 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -41,6 +44,15 @@ namespace {
 constexpr int kLoadTimeout = 30000;
 // A save dialog comes up as soon as the server has answered.
 constexpr int kDialogTimeout = 10000;
+// How long an event already under way (a request the engine has sent, a file it has begun to
+// write) may take to arrive on a loaded machine: an absence is the event not coming in that time.
+constexpr int kAbsenceMargin = 2000;
+
+// True when the signal the spy waits for, the event that would have come, does not come.
+bool nothingComes(QSignalSpy &spy)
+{
+    return spy.isEmpty() && !spy.wait(kAbsenceMargin) && spy.isEmpty();
+}
 
 // The user's download folder for this run, inside the home folder, inside a folder of the test's own
 // that holds everything the browser may write to (see main()).
@@ -216,6 +228,9 @@ private slots:
     void browserKeys_data();
     void browserKeys();
     void accessibleNames();
+    void manyDownloads_data();
+    void manyDownloads();
+    void tabGoesRound();
 
 private:
     // Opens the window and waits for the start page.
@@ -249,10 +264,10 @@ private:
         }
         qFatal("no \"%s\" in the menu", text);
     }
-    // The download rows of the window's browser.
+    // The download rows of the window's download shelf.
     QList<QFrame *> downloadRows(QWidget *window) const
     {
-        return browserOf(window)->findChildren<QFrame *>(QStringLiteral("download"));
+        return window->findChildren<QFrame *>(QStringLiteral("download"));
     }
 
     std::unique_ptr<LoopbackHttpServer> m_server;
@@ -525,7 +540,7 @@ void TestWeb::goWithEmptyBoxStopsAndWarns()
     txtURL->clear();
     child<QPushButton>(window, "cmdBack")->setFocus();
     {
-        MessageBoxAnswerer answerer;
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
         child<QPushButton>(window, "cmdGo")->click();
         QCOMPARE(answerer.count(), 1);
         QCOMPARE(answerer.last().text, QStringLiteral("*****请输入网址。*****"));
@@ -720,13 +735,14 @@ void TestWeb::showingAgainBringsItForward()
     other.activateWindow();
     QTRY_VERIFY(other.isActiveWindow());
     const qsizetype before = m_server->requestedPaths().size();
+    QSignalSpy requested(m_server.get(), &LoopbackHttpServer::requested);
 
     WebLookup::showWebWindow(m_folder.path());
     QCOMPARE(findWebWindow(), window);
     QTRY_VERIFY(window->isActiveWindow());
     // Not loaded again: the box keeps what was typed and no page was asked for.
     QCOMPARE(child<QLineEdit>(window, "txtURL")->text(), QStringLiteral("typed"));
-    QTest::qWait(200);
+    QVERIFY(nothingComes(requested));
     QCOMPARE(m_server->requestedPaths().size(), before);
 }
 
@@ -839,7 +855,9 @@ void TestWeb::unaskedPopupIsBlocked()
     QVERIFY(window);
     const qsizetype before = m_server->requestedPaths().size();
     QVERIFY(goTo(window, QStringLiteral("/popup-unasked")));
-    QTest::qWait(1000);
+    // The page asked for its window while it loaded: a request for it would be on its way.
+    QSignalSpy requested(m_server.get(), &LoopbackHttpServer::requested);
+    QVERIFY(nothingComes(requested));
     QCOMPARE(pageOf(window), m_server->url(QStringLiteral("/popup-unasked")));
     QCOMPARE(m_server->requestedPaths().mid(before), QStringList{QStringLiteral("/popup-unasked")});
 }
@@ -909,8 +927,10 @@ void TestWeb::download()
     QCOMPARE(answerer.count(), 0);
 
     if (report.isEmpty()) {
-        // Nothing saved anywhere, and nothing shown.
-        QTest::qWait(500);
+        // Nothing saved anywhere, and nothing shown: no file comes in either folder.
+        QFileSystemWatcher folders({target.path(), downloadFolder()});
+        QSignalSpy written(&folders, &QFileSystemWatcher::directoryChanged);
+        QVERIFY(nothingComes(written));
         QCOMPARE(filesIn(target.path()), QStringList());
         QCOMPARE(filesIn(downloadFolder()), QStringList());
         QVERIFY(downloadRows(window).isEmpty());
@@ -918,9 +938,13 @@ void TestWeb::download()
     }
     QTRY_COMPARE(downloadRows(window).size(), 1);
     QFrame *row = downloadRows(window).first();
-    QWidget *shelf = row->parentWidget();
+    auto *shelf = child<QWidget>(window, "downloads");
+    QVERIFY(shelf->isAncestorOf(row));
     QVERIFY(shelf->isVisible());
-    QCOMPARE(shelf->geometry().bottom(), browserOf(window)->height() - 1);
+    // Along the bottom of the browser, over it.
+    QCOMPARE(shelf->geometry().bottom(), browserOf(window)->geometry().bottom());
+    QCOMPARE(shelf->geometry().left(), browserOf(window)->geometry().left());
+    QCOMPARE(shelf->width(), browserOf(window)->width());
     auto *text = row->findChild<QLabel *>(QStringLiteral("downloadText"));
     auto *bar = row->findChild<QProgressBar *>(QStringLiteral("downloadProgress"));
     auto *buttons = row->findChild<QDialogButtonBox *>(QStringLiteral("downloadButtons"));
@@ -1114,7 +1138,7 @@ void TestWeb::emptyAddressBoxShowsItsTitle()
     QWidget *window = openLoaded();
     QVERIFY(window);
     child<QLineEdit>(window, "txtURL")->clear();
-    MessageBoxAnswerer answerer;
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
     qApp->installEventFilter(&boxSizes);
     child<QPushButton>(window, "cmdGo")->click();
     qApp->removeEventFilter(&boxSizes);
@@ -1269,7 +1293,11 @@ void TestWeb::newWindowKeepsTheEnginesBlocks()
     QVERIFY(window);
     QVERIFY(goTo(window, page));
     QVERIFY(clickPage(window));
-    QTest::qWait(1500);
+    // The page, shown here or from a new window, would take the title and the address.
+    const auto shown = [&] {
+        return titleOf(window) == QLatin1String("data page") || pageOf(window).scheme() == QLatin1String("data");
+    };
+    QVERIFY(!QTest::qWaitFor(shown, kAbsenceMargin));
     QVERIFY2(titleOf(window) != QLatin1String("data page"), qPrintable(titleOf(window)));
     QVERIFY2(pageOf(window).scheme() != QLatin1String("data"), qPrintable(pageOf(window).toString()));
 }
@@ -1471,7 +1499,7 @@ void TestWeb::scriptDialogsNameTheSite()
         QString title;
         QString label;
     } prompt;
-    MessageBoxAnswerer answerer({QMessageBox::Ok});
+    MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
     answerer.setOtherModalHandler([&prompt](QWidget *modal) {
         auto *input = qobject_cast<QInputDialog *>(modal);
         if (!input)
@@ -1517,7 +1545,10 @@ void TestWeb::savePageName()
     // The title's own characters; only the slash, which no file name holds, is replaced.
     QCOMPARE(seen.name, QStringLiteral("首页 index_报价 drawn.mhtml"));
     QCOMPARE(seen.folder, homeFolder());
-    QTest::qWait(500);
+    // Cancelled: nothing is written, and no folder made, where the page would have gone.
+    QFileSystemWatcher folders({rootFolder(), homeFolder()});
+    QSignalSpy written(&folders, &QFileSystemWatcher::directoryChanged);
+    QVERIFY(nothingComes(written));
     QCOMPARE(treeOf(rootFolder()), before);
     QVERIFY(!QFileInfo::exists(downloadFolder()));
 }
@@ -1642,6 +1673,188 @@ void TestWeb::accessibleNames()
         topLevel << application->child(i)->text(QAccessible::Name);
     QVERIFY2(!topLevel.contains(QStringLiteral("Offscreen")), qPrintable(topLevel.join(u',')));
     QVERIFY2(topLevel.contains(QStringLiteral("WEB")), qPrintable(topLevel.join(u',')));
+}
+
+void TestWeb::manyDownloads_data()
+{
+    QTest::addColumn<bool>("allow"); // the answer to the page's wish to download several files
+    QTest::newRow("allowed") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestWeb::manyDownloads()
+{
+    QFETCH(bool, allow);
+    constexpr int kFiles = 30;
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    TestFolder target;
+    // The box is answered as the row says; each Save dialog, after a while (the page's later downloads
+    // come meanwhile), with a file of the target folder under the name it offers. How many dialogs were
+    // up at once is noted.
+    MessageBoxAnswerer answerer({allow ? QMessageBox::Yes : QMessageBox::No});
+    int dialogs = 0;
+    int mostAtOnce = 0;
+    QStringList offered;
+    QPointer<QWidget> current;
+    QElapsedTimer shownFor;
+    answerer.setOtherModalHandler([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return;
+        if (dialog != current) {
+            current = dialog;
+            shownFor.start();
+            const QWidgetList tops = QApplication::topLevelWidgets();
+            mostAtOnce = std::max(mostAtOnce, int(std::count_if(tops.begin(), tops.end(), [](QWidget *top) {
+                                      return top->isVisible() && qobject_cast<QFileDialog *>(top);
+                                  })));
+            ++dialogs;
+            return;
+        }
+        if (shownFor.elapsed() < 250)
+            return;
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        offered << name->text();
+        name->setText(target.filePath(name->text()));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+
+    child<QLineEdit>(window, "txtURL")->setText(m_server->url(QStringLiteral("/many?n=%1").arg(kFiles)).toString());
+    child<QPushButton>(window, "cmdGo")->click();
+    // The page's downloads all reach the server.
+    QTRY_VERIFY_WITH_TIMEOUT(requestsFor(QStringLiteral("/many-file/%1").arg(kFiles)) == 1, kLoadTimeout);
+    const int expected = allow ? kFiles : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(target.path()).size(), expected, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(downloadRows(window).size(), expected, kLoadTimeout);
+    // Nothing more comes: no box, no dialog, no file.
+    QTest::qWait(1000);
+    QCOMPARE(dialogs, expected);
+    QCOMPARE(mostAtOnce, 1);
+    QCOMPARE(filesIn(target.path()).size(), expected);
+    QCOMPARE(filesIn(downloadFolder()), QStringList());
+
+    // Asked once, after the first file, in the program's words.
+    QCOMPARE(answerer.count(), 1);
+    const MessageBoxAnswerer::Seen &box = answerer.last();
+    QCOMPARE(box.title, QStringLiteral("下载多个文件"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("此网页想要下载多个文件。")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("127.0.0.1:%1").arg(m_server->port())), qPrintable(box.text));
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.defaultButton, QMessageBox::No);
+    // One Save dialog after another, one for each file (in the order the engine hands them over, which
+    // need not be the page's), each file whole.
+    QStringList names;
+    for (int i = 1; i <= (allow ? kFiles : 1); ++i) {
+        const QString name = QStringLiteral("many-%1.txt").arg(i);
+        names << name;
+        QFile file(target.filePath(name));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+        QCOMPARE(file.readAll(), LoopbackHttpServer::manyFileBytes(QByteArray::number(i)));
+    }
+    if (allow) {
+        offered.sort();
+        names.sort();
+        QCOMPARE(offered, names);
+    } else {
+        // The first came alone, before the page had asked for more.
+        QCOMPARE(offered, names);
+    }
+
+    // The shelf covers no more than a strip of the page, however many rows it holds.
+    auto *shelf = child<QWidget>(window, "downloads");
+    QWidget *browser = browserOf(window);
+    QVERIFY(shelf->isVisible());
+    QVERIFY2(shelf->height() <= browser->height() / 4, qPrintable(QString::number(shelf->height())));
+    // One button dismisses every finished row.
+    auto *clear = child<QPushButton>(window, "clearDownloads");
+    QTRY_VERIFY(clear->isVisible());
+    QCOMPARE(clear->text(), QStringLiteral("清除已完成"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(clear)->text(QAccessible::Name), QStringLiteral("清除已完成的下载"));
+    clear->click();
+    QTRY_VERIFY(downloadRows(window).isEmpty());
+    QTRY_VERIFY(!shelf->isVisible());
+    // The files stay.
+    QCOMPARE(filesIn(target.path()).size(), expected);
+}
+
+void TestWeb::tabGoesRound()
+{
+    QWidget *window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    // A finished download on the shelf.
+    TestFolder target;
+    MessageBoxAnswerer answerer;
+    SaveDialogSeen seen;
+    answerSaveDialogs(answerer, seen, target.filePath(QStringLiteral("prices.csv")));
+    QVERIFY(goTo(window, QStringLiteral("/b")));
+    child<QLineEdit>(window, "txtURL")->setText(m_server->url(QStringLiteral("/files/prices.csv")).toString());
+    child<QPushButton>(window, "cmdGo")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(downloadRows(window).size(), 1, kLoadTimeout);
+    auto *clear = child<QPushButton>(window, "clearDownloads");
+    QTRY_VERIFY_WITH_TIMEOUT(clear->isVisible(), kLoadTimeout);
+    QWidget *rowButton = downloadRows(window).first()->findChild<QDialogButtonBox *>()->buttons().first();
+    QWidget *page = browserOf(window)->focusProxy();
+    QVERIFY(page);
+    const auto nameOf = [&](QWidget *widget) -> QString {
+        if (!widget)
+            return QStringLiteral("(none)");
+        if (widget == page)
+            return QStringLiteral("page");
+        if (widget == rowButton)
+            return QStringLiteral("row");
+        return widget->objectName();
+    };
+
+    // Round the window twice with Tab, then twice with Shift+Tab, from 执行: every control in turn, the
+    // page and the shelf in the browser's place, and back to where it began.
+    const QStringList round = {"cmdGo",   "txtURL",   "cmdBack",  "page",     "row",      "clearDownloads", "cmdHome",
+                               "cmdExit", "Command1", "Command2", "Command3", "Command4", "Command5",       "Command6"};
+    // The Save dialog has gone: the window is the active one again.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (const bool forward : {true, false}) {
+        child<QWidget>(window, "cmdGo")->setFocus(Qt::OtherFocusReason);
+        QStringList visited{nameOf(QApplication::focusWidget())};
+        for (int i = 0; i < 2 * round.size(); ++i) {
+            QWidget *before = QApplication::focusWidget();
+            QVERIFY2(before, qPrintable(visited.join(u',')));
+            // In the page, Tab first goes through the page's own link, in the page's own time; then
+            // it leaves the page.
+            for (int press = 0; press < (before == page ? 4 : 1); ++press) {
+                QTest::keyClick(before, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                if (QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 1500))
+                    break;
+            }
+            visited << nameOf(QApplication::focusWidget());
+        }
+        QStringList expected;
+        for (int i = 0; i <= 2 * round.size(); ++i)
+            expected << round.at((forward ? i : (2 * round.size() - i)) % round.size());
+        QVERIFY2(visited == expected, qPrintable(visited.join(u',')));
+    }
+
+    // A screen reader finds the shelf and its controls in the window, by names that say what they do.
+    QAccessibleInterface *windowInterface = QAccessible::queryAccessibleInterface(window);
+    QVERIFY(windowInterface);
+    QStringList names;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface *item = node->child(i);
+            if (!item || !item->object() || !item->object()->isWidgetType())
+                continue;
+            QCOMPARE(item->parent()->object(), node->object());
+            names << item->text(QAccessible::Name);
+            walk(item);
+        }
+    };
+    walk(windowInterface);
+    const QString saved = QStringLiteral("下载完成：%1").arg(QDir::toNativeSeparators(target.filePath("prices.csv")));
+    for (const QString &name : {QStringLiteral("下载栏"), saved, QStringLiteral("关闭下载栏：prices.csv"),
+                                QStringLiteral("清除已完成的下载")})
+        QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" not among: ") + names.join(u'|')));
 }
 
 int main(int argc, char **argv)

@@ -21,6 +21,8 @@ private slots:
     void messageLines();
     void messageWrittenReadsBack_data();
     void messageWrittenReadsBack();
+    void replyLines_data();
+    void replyLines();
     void linesCutAnywhere();
 };
 
@@ -257,6 +259,32 @@ void TestWebInput::messageLines()
     QCOMPARE(got.has_value(), read);
     if (read)
         QCOMPARE(*got, message);
+}
+
+void TestWebInput::replyLines_data()
+{
+    // What the web window's process says back: each reply is written as a line that reads back as it,
+    // and nothing else is read as one (a line the engine prints is no reply).
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("reply"); // -1: none
+    QTest::newRow("raised") << QByteArray("raised") << int(WebMessage::Reply::Raised);
+    QTest::newRow("closed") << QByteArray("closed") << int(WebMessage::Reply::Closed);
+    QTest::newRow("a message, not a reply") << QByteArray("raise") << -1;
+    QTest::newRow("trailing blank") << QByteArray("closed ") << -1;
+    QTest::newRow("carriage return") << QByteArray("raised\r") << -1;
+    QTest::newRow("upper case") << QByteArray("CLOSED") << -1;
+    QTest::newRow("engine output") << QByteArray("[1213/135820.281624:ERROR:gpu] closed") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+}
+
+void TestWebInput::replyLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, reply);
+    const std::optional<WebMessage::Reply> got = WebMessage::parseReply(line);
+    QCOMPARE(got ? int(*got) : -1, reply);
+    if (got)
+        QCOMPARE(WebMessage::encode(*got), line + '\n');
 }
 
 void TestWebInput::messageWrittenReadsBack_data()

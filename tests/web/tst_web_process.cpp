@@ -56,6 +56,8 @@ private slots:
     void mainWindowOutlivesTheBrowser();
     void messageBoxLoopBlocksOnlyTheBrowser();
     void endsWithTheProgram();
+    void requestNeverLost_data();
+    void requestNeverLost();
 
 private:
     // Opens the web window from the main window and waits for the request of path (the start page).
@@ -224,6 +226,77 @@ void TestWebProcess::endsWithTheProgram()
     QApplication::exec();
     QCOMPARE(WebLookup::webWindowProcessId(), 0);
     QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
+}
+
+void TestWebProcess::requestNeverLost_data()
+{
+    // How a stand-in for the web window's process (what it does when asked to raise its window) shows
+    // that the main process opens the window whenever its user asks, however the request and the
+    // window's closing cross each other on the pipe.
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("processes"); // processes started once the window was asked for twice
+    QTest::addColumn<bool>("closedAtStart");
+    // The window is open: it comes to the front, in the same process.
+    QTest::newRow("raised") << "answers" << 1 << false;
+    // The window closed just before the request came: the process dropped it and is ending, slowly.
+    QTest::newRow("window closed as it was asked for") << "closes" << 2 << false;
+    // The process ended with the request unread.
+    QTest::newRow("process ended as it was asked for") << "ends" << 2 << false;
+    // The window closed before the request (the first process only): the process counts as ended at
+    // once, though it still runs.
+    QTest::newRow("window closed before") << "answers" << 2 << true;
+}
+
+void TestWebProcess::requestNeverLost()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, processes);
+    QFETCH(bool, closedAtStart);
+    QTemporaryDir folder;
+    const QString starts = folder.filePath(QStringLiteral("starts"));
+    const QString program = folder.filePath(QStringLiteral("web-window"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(R"(#!/bin/sh
+[ -s "$STARTS" ] && first=0 || first=1
+echo "$$" >>"$STARTS"
+if [ "$CLOSED_AT_START$first" = 11 ]; then echo closed; sleep 10; exit 0; fi
+while read -r line; do
+    case "$MODE:$line" in
+    answers:raise) echo raised ;;
+    closes:raise) echo closed; sleep 10; exit 0 ;;
+    ends:raise) exit 0 ;;
+    *:quit) exit 0 ;;
+    esac
+done
+)");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("STARTS", QFile::encodeName(starts));
+    qputenv("MODE", mode.toLatin1());
+    qputenv("CLOSED_AT_START", closedAtStart ? "1" : "0");
+    WebLookup::Testing::setWebWindowProgram(program);
+    // The process ids of the stand-ins started so far.
+    const auto started = [&starts] {
+        QFile file(starts);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+
+    WebLookup::showWebWindowProcess(m_folder.path());
+    QTRY_COMPARE(started().size(), 1);
+    if (closedAtStart)
+        QTRY_COMPARE(WebLookup::webWindowProcessId(), 0);
+    else
+        QCOMPARE(WebLookup::webWindowProcessId(), started().first().toLongLong());
+    WebLookup::showWebWindowProcess(m_folder.path());
+    // A second process, when there is one, starts long before the first would end by itself.
+    QTRY_COMPARE_WITH_TIMEOUT(started().size(), processes, 2000);
+    if (processes == 1)
+        QTest::qWait(500);
+    QCOMPARE(started().size(), processes);
+    QCOMPARE(WebLookup::webWindowProcessId(), started().last().toLongLong());
+    WebLookup::Testing::setWebWindowProgram(TestFolder::distDir() + QStringLiteral("/tarnivo"));
 }
 
 int main(int argc, char **argv)

@@ -44,7 +44,7 @@ void reportError(QWidget *parent, int number, const QString &description)
 
 } // namespace
 
-void Header(QWidget *parent, WordApplication &word, const ConfigurationSheet &sheet)
+void typePriceList(QWidget *parent, WordApplication &word, const ConfigurationSheet &sheet)
 {
     try {
         for (const ComponentCategory &category : componentCategories()) {

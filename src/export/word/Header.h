@@ -10,7 +10,7 @@ class QWidget;
 // Types the price list into the document at the selection, then selects the
 // whole document. An error stops the typing: it is reported to the user with
 // " in header." and whatever was typed stays for the export to save.
-void Header(QWidget *parent, WordApplication &word, const ConfigurationSheet &sheet);
+void typePriceList(QWidget *parent, WordApplication &word, const ConfigurationSheet &sheet);
 
 namespace WordHeader {
 

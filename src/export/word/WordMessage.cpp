@@ -1,6 +1,6 @@
 #include "export/word/WordMessage.h"
 
-#include "common/Ui.h"
+#include "gui/Ui.h"
 
 #include <QApplication>
 

@@ -140,6 +140,12 @@ DownloadRow::DownloadRow(QWebEngineDownloadRequest *download, const QString &fin
     follow(download);
 }
 
+QWidget *DownloadRow::button() const
+{
+    const QList<QAbstractButton *> buttons = m_buttons->buttons();
+    return buttons.isEmpty() ? nullptr : buttons.first();
+}
+
 quint32 DownloadRow::downloadId() const
 {
     return m_download ? m_download->id() : 0;
@@ -224,6 +230,7 @@ void DownloadRow::end(const QString &report)
     m_bar->hide();
     m_buttons->setStandardButtons(QDialogButtonBox::Close);
     m_buttons->button(QDialogButtonBox::Close)->setAccessibleName(kCloseName.arg(QFileInfo(m_finalPath).fileName()));
+    emit ended();
 }
 
 void DownloadRow::removeTemporary() const

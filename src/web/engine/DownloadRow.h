@@ -27,6 +27,13 @@ public:
     // Takes the download over, under the same temporary name: the browser starts a download that broke
     // off over again with a request of its own.
     void follow(QWebEngineDownloadRequest *download);
+    // Whether the download has ended (saved, failed or cancelled) and the row only reports it.
+    bool hasEnded() const { return m_ended; }
+    // The row's one button: cancel while it runs, close once it has ended.
+    QWidget *button() const;
+
+signals:
+    void ended();
 
 private:
     void showProgress();

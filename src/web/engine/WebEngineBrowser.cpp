@@ -67,6 +67,11 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
     connect(page()->profile(), &QWebEngineProfile::downloadRequested, this, &WebEngineBrowser::download);
 }
 
+WebEngineBrowser::~WebEngineBrowser()
+{
+    delete m_downloads.data();
+}
+
 void WebEngineBrowser::settleDownloadFolder()
 {
     // The engine picks a folder of its own for a kept page before asking us (the usual download folder,
@@ -179,6 +184,25 @@ void WebEngineBrowser::setSize(int width, int height)
     placeProgress();
 }
 
+QList<QWidget *> WebEngineBrowser::tabStops() const
+{
+    // The page takes the keyboard through its inner widget.
+    QWidget *page = const_cast<WebEngineBrowser *>(this);
+    while (QWidget *inner = page->focusProxy())
+        page = inner;
+    QList<QWidget *> stops{page};
+    if (m_findBar->isVisible()) {
+        for (QWidget *control : m_findBar->findChildren<QWidget *>())
+            stops << control;
+    }
+    if (m_downloads)
+        stops << m_downloads->tabStops();
+    stops.removeIf([](const QWidget *widget) {
+        return !widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus);
+    });
+    return stops;
+}
+
 void WebEngineBrowser::placeProgress()
 {
     m_progress->setGeometry(0, 0, width(), kProgressHeight);
@@ -228,7 +252,8 @@ void WebEngineBrowser::download(QWebEngineDownloadRequest *download)
     // again: no folder is made that the user did not make.
     if (download->isSavePageDownload() && m_downloadFolderMissing)
         QDir().rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    m_downloads->add(download);
+    if (m_downloads)
+        m_downloads->add(download);
 }
 
 WebBrowserControl *WebEnginePlugin::createBrowser(QWidget *parent)

@@ -22,6 +22,8 @@ class WebEngineBrowser : public QWebEngineView, public WebBrowserControl
     Q_OBJECT
 public:
     explicit WebEngineBrowser(QWidget *parent);
+    // The download shelf goes first, while the pages its downloads came from are still there.
+    ~WebEngineBrowser() override;
 
     QWidget *widget() override { return this; }
     void Navigate(const QString &address) override;
@@ -32,6 +34,7 @@ public:
     void ShowFindBar() override;
     void Escape() override;
     void setSize(int width, int height) override;
+    QList<QWidget *> tabStops() const override;
 
 protected:
     bool event(QEvent *event) override;
@@ -46,7 +49,8 @@ private:
     void settleDownloadFolder();
     static void hideDrawingSurfaces();
 
-    DownloadShelf *m_downloads = nullptr;
+    // Shown over the browser, but a control of the window (see DownloadShelf).
+    QPointer<DownloadShelf> m_downloads;
     FindBar *m_findBar = nullptr;
     QProgressBar *m_progress = nullptr;
     // The pages of the view, and those that were shown before a page that opened in a new window.

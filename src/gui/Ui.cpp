@@ -1,4 +1,4 @@
-#include "common/Ui.h"
+#include "gui/Ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <algorithm>
 
 namespace Ui {
@@ -109,12 +110,7 @@ QString installedFamily(const QString &family)
 
 bool hasChineseFont()
 {
-    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-    for (const QString &family : kChineseFamilies) {
-        if (families.contains(family))
-            return true;
-    }
-    return !families.isEmpty();
+    return !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty();
 }
 
 QFont windowsFont(const QString &family, qreal pointSize, bool bold, bool underline)
@@ -175,7 +171,37 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, co
         grid->addItem(new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return static_cast<QMessageBox::StandardButton>(execMessage(box));
+}
+
+namespace {
+
+MessageWatcher &messageWatcher()
+{
+    static MessageWatcher watcher;
+    return watcher;
+}
+
+} // namespace
+
+int execMessage(QMessageBox &box)
+{
+    if (const MessageWatcher &watcher = messageWatcher()) {
+        // Queued, so that it runs inside the box's own event loop, with the box on the screen.
+        QMetaObject::invokeMethod(
+            &box,
+            [watcher, shown = QPointer<QMessageBox>(&box)] {
+                if (shown)
+                    watcher(*shown);
+            },
+            Qt::QueuedConnection);
+    }
+    return box.exec();
+}
+
+void setMessageWatcher(MessageWatcher watcher)
+{
+    messageWatcher() = std::move(watcher);
 }
 
 } // namespace Ui

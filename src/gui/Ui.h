@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -14,14 +15,24 @@ namespace Ui {
 inline const QString kProgramTitle = QStringLiteral("TarnivoV2.1");
 
 // Layout is given in twips, 15 to a pixel at 96 dpi.
+constexpr int kTwipsPerPixel = 15;
+// Twips to pixels, to the nearest pixel.
 constexpr int px(int twips)
 {
-    return (twips + 7) / 15;
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+// Pixels to twips.
+constexpr int twips(int pixels)
+{
+    return pixels * kTwipsPerPixel;
 }
 inline QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(px(left), px(top), px(width), px(height));
 }
+
+// 宋体 (SimSun), the face most of the windows' text asks for.
+inline const QString kSongTi = QStringLiteral("宋体");
 
 // Maps the Windows font names the windows ask for ("宋体", "幼圆", "MS Sans Serif", ...)
 // onto fonts that are installed here, so that Chinese text renders. Call once at start.
@@ -47,6 +58,16 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const QString &text, co
                                         QMessageBox::Icon icon = QMessageBox::NoIcon,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
+
+// Runs a message box built elsewhere as showMessage runs its own: modal, returning what exec()
+// returns. Every message box of the program goes through here.
+int execMessage(QMessageBox &box);
+
+// Where set, is handed every message box once it is on the screen, and must close it (press one
+// of its buttons): the tests answer the program's questions through it, and learn of a box they
+// did not expect. An empty function (the default) leaves the boxes to the user.
+using MessageWatcher = std::function<void(QMessageBox &box)>;
+void setMessageWatcher(MessageWatcher watcher);
 
 // Enter and keypad Enter press the focused button among the window's buttons, as Space does and
 // as on Windows (Qt presses a focused button with Enter only inside a dialog). Keys on any other

@@ -1,4 +1,4 @@
-#include "common/QtTranslations.h"
+#include "gui/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "common/Accessibility.h"
+#include "gui/Accessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

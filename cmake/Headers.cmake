@@ -1,0 +1,30 @@
+# Each library shows the code that links it its own headers and no others. Its headers are linked
+# (symbolic links) into a folder of its own in the build tree, under the same path they have below
+# src/, and that folder is the library's one include directory: "common/NumberText.h" is found by
+# whatever links tarnivo_common, and by nothing else. A header is the library's when it is among
+# the library's sources; a module lists there the interface headers it implements.
+function(tarnivo_headers target)
+    get_target_property(type ${target} TYPE)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(include_dir ${CMAKE_BINARY_DIR}/include/${target})
+    file(REMOVE_RECURSE ${include_dir})
+    file(MAKE_DIRECTORY ${include_dir})
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.h$")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE absolute)
+        cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${CMAKE_SOURCE_DIR}/src OUTPUT_VARIABLE relative)
+        cmake_path(GET relative PARENT_PATH folder)
+        file(MAKE_DIRECTORY ${include_dir}/${folder})
+        file(CREATE_LINK ${absolute} ${include_dir}/${relative} SYMBOLIC)
+    endforeach()
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE ${include_dir})
+    elseif(type STREQUAL "MODULE_LIBRARY" OR type STREQUAL "EXECUTABLE")
+        target_include_directories(${target} PRIVATE ${include_dir})
+    else()
+        target_include_directories(${target} PUBLIC ${include_dir})
+    endif()
+endfunction()
