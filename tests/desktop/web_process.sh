@@ -168,7 +168,7 @@ for round in 1 2 3 4 5; do
 done
 program_ended && fail "the program ended with the web window"
 xdotool windowactivate --sync "$FORM1"
-click_form1 $((9480 + 847)) $((7080 + 187))
+click_control 退出程序
 wait_for 20 program_ended || fail "Exit did not end the program"
 
 step "closing only the main window leaves the web window open; the program ends with it"
