@@ -255,7 +255,8 @@ void stopOffice(BareUno &bare, const QString &pipeName)
 
 } // namespace
 
-int main(int argc, char **argv)
+// An exception out of a benchmark may end it there (std::terminate): it is a measurement, not the program.
+int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -289,7 +290,7 @@ int main(int argc, char **argv)
     qint32 phase = 0;
     int folderNumber = 0;
     const auto nextFolder = [&] {
-        const QString folder = work.filePath(QString::number(++folderNumber));
+        QString folder = work.filePath(QString::number(++folderNumber));
         QDir().mkpath(folder);
         return folder;
     };

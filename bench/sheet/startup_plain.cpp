@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     (new QLineEdit(SheetTexts::kQuantityStart, frames[2]))->setGeometry(80, 20, 90, 18);
     (new QLineEdit(frames[2]))->setGeometry(80, 80, 90, 18);
     for (int i = 0; i < 7; ++i)
-        (new QPushButton(QString::fromUtf16(rows[size_t(13 + i)].label), client))
+        (new QPushButton(QString::fromUtf16(rows[13 + size_t(i)].label), client))
             ->setGeometry(600, 380 + 20 * i, 110, 20);
     (new QScrollBar(Qt::Vertical, client))->setGeometry(560, 380, 9, 120);
     window.resize(754, 530);

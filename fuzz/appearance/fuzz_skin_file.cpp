@@ -190,8 +190,9 @@ void checkShown(const SkinFile::Look &l)
 
 } // namespace
 
-// Fontconfig keeps the font patterns Qt asks it for in caches it never frees.
-extern "C" const char *__lsan_default_suppressions()
+// Fontconfig keeps the font patterns Qt asks it for in caches it never frees. The name is the one
+// LeakSanitizer looks for.
+extern "C" const char *__lsan_default_suppressions() // NOLINT(bugprone-reserved-identifier)
 {
     return "leak:libfontconfig.so\n";
 }

@@ -28,7 +28,7 @@ namespace {
 // The scheme the box lets through, or an empty text when url is not one it may open.
 QString allowedScheme(const QUrl &url)
 {
-    const QString scheme = url.scheme();
+    QString scheme = url.scheme();
     if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
         return scheme;
     if (scheme == u"file")

@@ -18,7 +18,8 @@ class Converter
 public:
     Converter(const char *to, const char *from) : m_cd(iconv_open(to, from))
     {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
+        // iconv_open reports failure as (iconv_t)-1, the one integer turned into a pointer here.
+        if (m_cd == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr)
             throw std::runtime_error("iconv cannot convert between code page 936 and Unicode");
     }
     ~Converter() { iconv_close(m_cd); }

@@ -22,9 +22,9 @@ namespace {
 
 struct Line
 {
-    qsizetype begin; // first byte of the line
-    qsizetype end;   // one past its last byte, line break excluded
-    qsizetype next;  // first byte of the following line
+    qsizetype begin = 0; // first byte of the line
+    qsizetype end = 0;   // one past its last byte, line break excluded
+    qsizetype next = 0;  // first byte of the following line
 };
 
 bool isBlank(char c)

@@ -215,10 +215,8 @@ int replace(const QByteArray &target, QByteArrayView bytes, const struct stat *o
         // The new file is ours; it takes the old one's owner where we may give it,
         // and its mode (after the owner, which clears set-id bits).
         struct stat made = {};
-        if (::fstat(fd, &made) != 0)
-            error = errno;
-        else if ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
-                 ::fchown(fd, old->st_uid, old->st_gid) != 0)
+        if (::fstat(fd, &made) != 0 ||
+            ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) && ::fchown(fd, old->st_uid, old->st_gid) != 0))
             error = errno;
         if (error == 0 && ::fchmod(fd, old->st_mode & 07777) != 0)
             error = errno;

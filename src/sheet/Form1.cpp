@@ -324,11 +324,11 @@ void Form1::buildSheet()
 
     struct ButtonLayout
     {
-        const char *name;
-        const char16_t *caption;
+        const char *name = nullptr;
+        const char16_t *caption = nullptr;
         QRect geometry;
-        bool big;
-        void (Form1::*command)();
+        bool big = false;
+        void (Form1::*command)() = nullptr;
     };
     const ButtonLayout buttons[] = {
         {"Command1", u"计算", Ui::twipsRect(8160, 5640, 1215, 855), true, &Form1::Calculate},

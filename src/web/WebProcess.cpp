@@ -281,7 +281,7 @@ int runWebWindowProcess(const QStringList &arguments)
         std::fputs("tarnivo: --web-window needs the program folder\n", stderr);
         return 2;
     }
-    const QString folder = arguments.at(2);
+    const QString &folder = arguments.at(2);
     bool reportLoaded = false;
     for (qsizetype i = 3; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String(kReportLoadedArgument)) {

@@ -901,9 +901,9 @@ void TestAppearance::shippedSkins()
         const Look l = SkinFile::rotated(own, hue);
         struct Pair
         {
-            const char *what;
+            const char *what = nullptr;
             QColor text, back;
-            double least;
+            double least = 0;
         };
         const Pair pairs[] = {
             {"label on frame", l.labelText, l.frameBackground.average(), 4.5},
@@ -1151,7 +1151,7 @@ constexpr double kLegible = 2.0;
 // A skin file that sets just what is given, in a folder of its own.
 QString writeSkin(QTemporaryDir &dir, const QByteArray &content)
 {
-    const QString path = dir.filePath(QStringLiteral("part.skn"));
+    QString path = dir.filePath(QStringLiteral("part.skn"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QString();

@@ -32,7 +32,7 @@ QByteArray gbk(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     iconv_t cd = iconv_open("CP936", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv's failure value
         qFatal("iconv has no CP936");
     QByteArray out(utf8.size() * 2 + 1, '\0');
     char *in = const_cast<char *>(utf8.constData());

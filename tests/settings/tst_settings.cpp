@@ -640,7 +640,7 @@ void TestSettings::markedFilesKeepTheirEncoding()
                                QStringLiteral("主板0 = 华硕 TUF B650M "),
                                QStringLiteral("[Other]"),
                                QStringLiteral("color=keep")};
-    auto fileOf = [&](QStringList text) { return encoded(text.join(lineBreak) + lineBreak, encoding); };
+    auto fileOf = [&](const QStringList &text) { return encoded(text.join(lineBreak) + lineBreak, encoding); };
     TestFolder folder;
     folder.writeBytes("sys.ini", fileOf(lines));
     ModIni ini(folder.path());
