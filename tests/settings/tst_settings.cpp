@@ -831,7 +831,15 @@ void TestSettings::killedWritersLeaveNothing()
         }
         writer.start(QStringLiteral(TARNIVO_SYS_INI_CLIENT), {folder.path(), "color", "1000000", "same"});
         QVERIFY(writer.waitForStarted());
-        QTest::qWait(int(random.bounded(60, 300))); // a write of this file takes about 60 ms
+        if (!unnamedFiles && round % 3 == 0) {
+            // Every third round is killed while its named temporary is there, whatever the
+            // machine's speed, so that some rounds surely leave one behind.
+            QDeadlineTimer deadline(10000);
+            while (entries(folder.path()).size() < 2 && writer.state() == QProcess::Running && !deadline.hasExpired())
+                QThread::usleep(200);
+        } else {
+            QTest::qWait(int(random.bounded(60, 300))); // a write of this file takes about 60 ms
+        }
         writer.kill();
         QVERIFY(writer.waitForFinished());
         roundsWithLeftovers += entries(folder.path()).size() > 1;
