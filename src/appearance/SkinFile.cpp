@@ -55,9 +55,9 @@ enum class Kind { Text, Colour, Paint, Pixels, Points, Flag };
 
 struct Setting
 {
-    const char *section;
-    const char *key;
-    Kind kind;
+    const char *section = nullptr;
+    const char *key = nullptr;
+    Kind kind = Kind::Text;
     QString Look::*text = nullptr;
     QColor Look::*colour = nullptr;
     Paint Look::*paint = nullptr;
