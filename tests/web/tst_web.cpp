@@ -12,7 +12,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,6 +31,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -1689,36 +1689,28 @@ void TestWeb::manyDownloads()
     QWidget *window = openLoaded();
     QVERIFY(window);
     TestFolder target;
-    // The box is answered as the row says; each Save dialog, after a while (the page's later downloads
-    // come meanwhile), with a file of the target folder under the name it offers. How many dialogs were
-    // up at once is noted.
+    // The box is answered as the row says; each Save dialog, a while after it shows (the page's later
+    // downloads come meanwhile), with a file of the target folder under the name it offers. How many
+    // dialogs were up at once is noted.
     MessageBoxAnswerer answerer({allow ? QMessageBox::Yes : QMessageBox::No});
     int dialogs = 0;
     int mostAtOnce = 0;
     QStringList offered;
-    QPointer<QWidget> current;
-    QElapsedTimer shownFor;
     answerer.setOtherModalHandler([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog)
-            return;
-        if (dialog != current) {
-            current = dialog;
-            shownFor.start();
-            const QWidgetList tops = QApplication::topLevelWidgets();
-            mostAtOnce = std::max(mostAtOnce, int(std::count_if(tops.begin(), tops.end(), [](QWidget *top) {
-                                      return top->isVisible() && qobject_cast<QFileDialog *>(top);
-                                  })));
-            ++dialogs;
-            return;
-        }
-        if (shownFor.elapsed() < 250)
-            return;
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        offered << name->text();
-        name->setText(target.filePath(name->text()));
-        static_cast<QDialog *>(dialog)->accept();
+        QVERIFY2(dialog, modal->metaObject()->className());
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        mostAtOnce = std::max(mostAtOnce, int(std::count_if(tops.begin(), tops.end(), [](QWidget *top) {
+                                  return top->isVisible() && qobject_cast<QFileDialog *>(top);
+                              })));
+        ++dialogs;
+        QTimer::singleShot(250, dialog, [&, dialog] {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            offered << name->text();
+            name->setText(target.filePath(name->text()));
+            static_cast<QDialog *>(dialog)->accept();
+        });
     });
 
     child<QLineEdit>(window, "txtURL")->setText(m_server->url(QStringLiteral("/many?n=%1").arg(kFiles)).toString());
