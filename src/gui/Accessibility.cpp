@@ -381,7 +381,10 @@ public:
     }
 };
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
+// Qt asks about every object that takes the focus, among them the web engine's own, whose type
+// information is hidden in its library: the sanitizer's check of the dynamic type would take
+// such an object for a corrupt one, though nothing here reads more than QObject's own members.
+[[gnu::no_sanitize("vptr")]] QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
@@ -422,8 +425,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // A list without a current entry gets one as it takes the focus, and Qt tells of that.
-        auto *view = static_cast<QAbstractItemView *>(watched);
-        if (event->type() == QEvent::FocusIn && view->currentIndex().isValid())
+        // (A list being destroyed is no longer one, and is left alone.)
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        auto *view = qobject_cast<QAbstractItemView *>(watched);
+        if (view && view->currentIndex().isValid())
             QTimer::singleShot(0, view, [view] { announce(view); });
         return false;
     }
