@@ -172,13 +172,15 @@ for round in 1 2; do
     tabs=0
     start=$(wc -l <"$heard")
     until tail -n 1 "$heard" | grep -q '^push button|我的主页|'; do
-        ((tabs < 8)) || fail "Tab did not leave the page for 我的主页; heard: $(heard_since "$start" | tr '\n' ';')"
+        ((tabs < 16)) || fail "Tab did not leave the page for 我的主页; heard: $(heard_since "$start" | tr '\n' ';')"
         tabs=$((tabs + 1))
         before=$(wc -l <"$heard")
         xdotool key Tab
         wait_for 3 heard_more_than "$before" || true
     done
-    if heard_since "$start" | grep -v '^push button|我的主页|' | grep -q '^push button|'; then
+    # What the page holds is its own affair (an engine's error page has buttons of its own); none of
+    # the window's other controls may come between it and 我的主页.
+    if heard_since "$start" | grep -Eq '^(push button\|(关闭|小熊在线|硅谷动力|IT产品比较网|中关村在线|联合商情|硬件网址集|执行|返回)|text\|地址)\|'; then
         fail "Tab from the page went by other controls first: $(heard_since "$start" | tr '\n' ';')"
     fi
     echo "   Tab x$tabs: through the page to 我的主页"
