@@ -381,10 +381,11 @@ public:
     }
 };
 
+#define TARNIVO_NO_VPTR_CHECK __attribute__((no_sanitize("vptr"))) // gcc and clang alike
 // Qt asks about every object that takes the focus, among them the web engine's own, whose type
 // information is hidden in its library: the sanitizer's check of the dynamic type would take
 // such an object for a corrupt one, though nothing here reads more than QObject's own members.
-[[gnu::no_sanitize("vptr")]] QAccessibleInterface *factory(const QString &className, QObject *object)
+TARNIVO_NO_VPTR_CHECK QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
