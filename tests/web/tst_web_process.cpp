@@ -292,8 +292,8 @@ done
     WebLookup::showWebWindowProcess(m_folder.path());
     // A second process, when there is one, starts long before the first would end by itself.
     QTRY_COMPARE_WITH_TIMEOUT(started().size(), processes, 2000);
-    if (processes == 1)
-        QTest::qWait(500);
+    if (processes == 1) // a second process would have started within the same time
+        QVERIFY(!QTest::qWaitFor([&] { return started().size() > 1; }, 2000));
     QCOMPARE(started().size(), processes);
     QCOMPARE(WebLookup::webWindowProcessId(), started().last().toLongLong());
     WebLookup::Testing::setWebWindowProgram(TestFolder::distDir() + QStringLiteral("/tarnivo"));
