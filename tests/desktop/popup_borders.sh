@@ -5,11 +5,6 @@
 # pixels (no strip of the popup's fill outside it) and runs along every side.
 # Arguments: <staged program folder> <screenshot_screen> <pixel_measure> <scale>
 
-# The accessibility bus, to find the lists by name, hangs off a session bus of the test's own.
-if [ -z "${TARNIVO_TEST_SESSION_BUS:-}" ]; then
-    command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is not installed (scripts/install-deps installs dbus)" >&2; exit 1; }
-    TARNIVO_TEST_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop.sh"
 screenshot=$2
@@ -18,8 +13,6 @@ scale=$4
 [ -x "$screenshot" ] && [ -x "$measure" ] || fail "usage: $0 <dist> <screenshot_screen> <pixel_measure> <scale>"
 
 atspi=(/usr/bin/python3 "$here/screen_reader.py")
-launcher=/usr/libexec/at-spi-bus-launcher
-[ -x "$launcher" ] || fail "$launcher is missing (scripts/install-deps installs at-spi2-core)"
 
 # The staged sys.ini shows this skin at hue 0, so its border colour is on the screen as written.
 skin_file=$dist/Skins/metallic.skn
@@ -30,9 +23,7 @@ border=$(sed -n '/^\[menu\]/,/^\[/s/^border *= *\(#[0-9a-fA-F]\{6\}\).*/\1/p' "$
 
 # Room for the whole main window at scale 2.
 start_desktop 2000 1500
-"$launcher" --launch-immediately >"$work/at-spi-bus.log" 2>&1 &
-pids+=($!)
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_accessibility
 open_other_window
 
 # grab <file>: the open popup's pixels, once two grabs in a row agree (it has painted).
