@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include <utility>
+
 namespace {
 
 QByteArray linkPage(const QString &path, const QString &target, const QString &linkAttributes)
@@ -108,6 +110,15 @@ QByteArray manyDownloadsPage(int count)
         .toUtf8();
 }
 
+// A page that starts, as it loads, one download the server holds back.
+const char kHeldDownload[] = R"(
+<script>
+  const link = document.createElement('a');
+  link.href = '/held-file'; link.download = '';
+  document.body.appendChild(link); link.click();
+</script>
+)";
+
 bool hasCredentials(const QByteArray &headers, const QByteArray &header)
 {
     const QByteArray expected =
@@ -160,6 +171,22 @@ const QByteArray &LoopbackHttpServer::fileBytes()
 QByteArray LoopbackHttpServer::manyFileBytes(const QByteArray &number)
 {
     return "file " + number + '\n';
+}
+
+int LoopbackHttpServer::answerHeld()
+{
+    int answered = 0;
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_held, {})) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        const QByteArray body = "held\n";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                      "Content-Disposition: attachment; filename=\"held.txt\"\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        ++answered;
+    }
+    return answered;
 }
 
 quint16 LoopbackHttpServer::closedPort()
@@ -263,6 +290,11 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
         emit requested(path);
         return;
     }
+    if (path == QLatin1String("/held-file")) {
+        m_held.append(socket);
+        emit requested(path);
+        return;
+    }
     if (path == QLatin1String("/slow")) {
         // Never answered: a page that stays loading until the browser gives up or is stopped.
         emit requested(path);
@@ -329,6 +361,8 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
         body = linkPage(path, QStringLiteral("/a"), QString()).replace("<title>/titled", "<title>首页 index/报价");
     else if (path.startsWith(QLatin1String("/many?n=")))
         body = manyDownloadsPage(path.mid(8).toInt());
+    else if (path == QLatin1String("/held"))
+        body = titledPage(path, QString::fromUtf8(kHeldDownload));
     else if (path == QLatin1String("/find"))
         body = titledPage(QStringLiteral("/find"), QStringLiteral("<p>内存 一条</p><p>内存 两条</p><p>内存 三条</p>"));
     else if (path == QLatin1String("/text"))

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
@@ -38,6 +39,8 @@
 //   "/dl/<rest>" is a file with no name of its own, so that the address suggests one;
 // - "/many?n=<n>" starts n downloads as it loads, 150 ms apart, of "/many-file/1" to "/many-file/<n>", attachments
 //   named "many-<i>.txt" holding manyFileBytes("<i>");
+// - "/held" starts a download of "/held-file" as it loads; that answer is held back until answerHeld(),
+//   and is then an attachment named "held.txt";
 // It notes each page and file requested (not the favicon).
 class LoopbackHttpServer : public QObject
 {
@@ -67,6 +70,9 @@ public:
     static const QByteArray &fileBytes();
     static QByteArray manyFileBytes(const QByteArray &number);
 
+    // Answers every request for "/held-file" that waits; returns how many there were.
+    int answerHeld();
+
     // A port on 127.0.0.1 where nothing listens.
     static quint16 closedPort();
 
@@ -80,4 +86,5 @@ private:
     QStringList m_requested;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_pending;
+    QList<QPointer<QTcpSocket>> m_held;
 };

@@ -230,6 +230,7 @@ private slots:
     void accessibleNames();
     void manyDownloads_data();
     void manyDownloads();
+    void lateDownloadOfAClosedWindow();
     void tabGoesRound();
 
 private:
@@ -1774,6 +1775,35 @@ void TestWeb::manyDownloads()
     QTRY_VERIFY(!shelf->isVisible());
     // The files stay.
     QCOMPARE(filesIn(target.path()).size(), expected);
+}
+
+void TestWeb::lateDownloadOfAClosedWindow()
+{
+    // A page starts a download and its window closes before the server answers; the answer reaches the
+    // engine while a new window is open. It belongs to no page any more: it is dropped, with no dialog
+    // in the new window, and the program carries on.
+    QPointer<QWidget> window = openLoaded();
+    QVERIFY(window);
+    QVERIFY(goTo(window, QStringLiteral("/held")));
+    QTRY_COMPARE_WITH_TIMEOUT(requestsFor(QStringLiteral("/held-file")), 1, kLoadTimeout);
+    child<QPushButton>(window, "cmdExit")->click();
+    QTRY_VERIFY(window.isNull());
+
+    QPointer<QWidget> again = openLoaded();
+    QVERIFY(again);
+    MessageBoxAnswerer answerer;
+    int dialogs = 0;
+    answerer.setOtherModalHandler([&](QWidget *modal) {
+        ++dialogs;
+        modal->close();
+    });
+    // (Unless the engine gave the request up with its window.)
+    m_server->answerHeld();
+    QVERIFY(!QTest::qWaitFor([&] { return dialogs > 0 || !downloadRows(again).isEmpty(); }, kAbsenceMargin));
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(filesIn(downloadFolder()), QStringList());
+    // The new window still works.
+    QVERIFY(goTo(again, QStringLiteral("/b")));
 }
 
 void TestWeb::tabGoesRound()

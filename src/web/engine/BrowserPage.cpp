@@ -131,7 +131,7 @@ QString scriptMessageTitle(const QUrl &securityOrigin)
     return site.isEmpty() ? QStringLiteral("网页消息") : QStringLiteral("来自 %1 的网页消息").arg(site);
 }
 
-BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(parent)
+BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
     // A page may open another only when the user asks for it (a click): with one window for every
     // page, a window opened by a script on its own would take the page the user is reading.

@@ -18,7 +18,7 @@ class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    explicit BrowserPage(QObject *parent);
+    BrowserPage(QWebEngineProfile *profile, QObject *parent);
 
     // The address the page showed when its process ended, while the page that says so is shown.
     QUrl lostAddress() const;

@@ -21,7 +21,7 @@ namespace {
 
 // The name offered for a download: a plain file name whatever the server or the address suggested,
 // and for a kept page its title, so that no folder part of it can take the file elsewhere.
-QString offeredName(const QWebEngineDownloadRequest *download)
+QString offeredName(const QWebEngineDownloadRequest *download, const QWebEnginePage *from)
 {
     if (!download->isSavePageDownload()) {
         // The engine's own stand-in for no name at all says nothing to the user: ours is offered.
@@ -33,7 +33,7 @@ QString offeredName(const QWebEngineDownloadRequest *download)
     const QString extension = download->savePageFormat() == QWebEngineDownloadRequest::MimeHtmlSaveFormat
                                   ? QStringLiteral(".mhtml")
                                   : QStringLiteral(".html");
-    const QString title = download->page() ? download->page()->title() : QString();
+    const QString title = from ? from->title() : QString();
     return WebInput::pageFileName(title, extension);
 }
 
@@ -129,7 +129,7 @@ DownloadShelf::~DownloadShelf()
     emit questionAnswered();
 }
 
-void DownloadShelf::add(QWebEngineDownloadRequest *download)
+void DownloadShelf::add(QWebEngineDownloadRequest *download, QWebEnginePage *from)
 {
     // A download the browser starts over after it broke off keeps the place already chosen.
     for (DownloadRow *row : m_rowsHolder->findChildren<DownloadRow *>(Qt::FindDirectChildrenOnly)) {
@@ -142,8 +142,8 @@ void DownloadShelf::add(QWebEngineDownloadRequest *download)
     question->download = download;
     // A page kept by its user (the page's menu) is no page downloading of its own accord.
     if (!download->isSavePageDownload())
-        question->page = download->page();
-    question->offered = offeredName(download);
+        question->page = from;
+    question->offered = offeredName(download, from);
     question->order = ++m_arrivals;
     m_waiting.push_back(question);
     askNext();

@@ -33,8 +33,9 @@ public:
     ~DownloadShelf() override;
 
     // Asks where to save the download, then starts it and shows it. Saying no cancels it, and nothing
-    // is saved. Returns once the download is answered: the browser takes the answer then.
-    void add(QWebEngineDownloadRequest *download);
+    // is saved. Returns once the download is answered: the browser takes the answer then. from is the
+    // page it came from: a page that downloads several files is asked about once.
+    void add(QWebEngineDownloadRequest *download, QWebEnginePage *from);
 
     // The shelf's controls that the Tab key visits, in order; none while it is hidden.
     QList<QWidget *> tabStops() const;

@@ -43,8 +43,10 @@ constexpr int kProgressHeight = 3;
 
 WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
 {
+    // The pages go before their profile: children are deleted in the order they were made.
     m_pageOwner = new QObject(this);
-    showPage(new BrowserPage(m_pageOwner));
+    m_profile = new QWebEngineProfile(this);
+    showPage(new BrowserPage(m_profile, m_pageOwner));
     m_downloads = new DownloadShelf(this);
     m_findBar = new FindBar(this);
 
@@ -63,8 +65,11 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
     connect(this, &QWebEngineView::loadFinished, m_progress, &QWidget::hide);
 
     settleDownloadFolder();
-    // Every browser of the process shares the profile; each takes the downloads of its own page.
-    connect(page()->profile(), &QWebEngineProfile::downloadRequested, this, &WebEngineBrowser::download);
+    // Each browser has a profile of its own (off the record, as the default one), so that every download
+    // it hears of is one of its own pages', and one that comes in after its window closed goes with the
+    // profile. The engine cannot be asked which page a download came from: once that page is gone, the
+    // question itself ends the process (Qt 6.4).
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, &WebEngineBrowser::download);
 }
 
 WebEngineBrowser::~WebEngineBrowser()
@@ -76,7 +81,7 @@ void WebEngineBrowser::settleDownloadFolder()
 {
     // The engine picks a folder of its own for a kept page before asking us (the usual download folder,
     // made when it is missing); it is given ours, which exists, so that it makes none.
-    page()->profile()->setDownloadPath(DownloadShelf::folder());
+    m_profile->setDownloadPath(DownloadShelf::folder());
 }
 
 BrowserPage *WebEngineBrowser::currentPage() const
@@ -214,7 +219,7 @@ void WebEngineBrowser::openHere(QWebEngineNewWindowRequest &request)
     // page of its own, so that it goes as the site sent it (a form's method and body, the referrer) and
     // the engine's own rules for it hold; loading its address afresh would lose all of that. The page it
     // came from is kept, so that going back returns to it. Left unadopted, the new window is dropped.
-    auto *opened = new BrowserPage(m_pageOwner);
+    auto *opened = new BrowserPage(m_profile, m_pageOwner);
     BrowserPage *opener = currentPage();
     m_earlierPages.append(opener);
     request.openIn(opened);
@@ -245,15 +250,15 @@ void WebEngineBrowser::contextMenuEvent(QContextMenuEvent *event)
 
 void WebEngineBrowser::download(QWebEngineDownloadRequest *download)
 {
-    if (download->page() != page())
-        return;
     // To keep a page, the engine first makes the usual download folder when it is missing (it looks for
     // it on its own, before asking us where the page goes). The folder it just made, still empty, goes
     // again: no folder is made that the user did not make.
     if (download->isSavePageDownload() && m_downloadFolderMissing)
         QDir().rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    // Pages kept for going back are frozen, so a download comes from the page in view, or from one
+    // that was there when it was asked for.
     if (m_downloads)
-        m_downloads->add(download);
+        m_downloads->add(download, currentPage());
 }
 
 WebBrowserControl *WebEnginePlugin::createBrowser(QWidget *parent)

@@ -13,6 +13,7 @@ class FindBar;
 class QProgressBar;
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
 
 // The browser area on Qt WebEngine. There is one view and no tabs: a page asked for in a new window
 // opens here, as the next page of the history, and downloads are saved from here. A thin line along
@@ -55,6 +56,7 @@ private:
     QProgressBar *m_progress = nullptr;
     // The pages of the view, and those that were shown before a page that opened in a new window.
     QObject *m_pageOwner = nullptr;
+    QWebEngineProfile *m_profile = nullptr;
     QList<QPointer<BrowserPage>> m_earlierPages;
     // The user's download folder was missing when the page's menu opened.
     bool m_downloadFolderMissing = false;
