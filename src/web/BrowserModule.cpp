@@ -1,6 +1,7 @@
 #include "web/BrowserModule.h"
 
 #include "common/ProgramFolder.h"
+#include "common/ProgramModule.h"
 #include "gui/QtTranslations.h"
 #include "platform/Platform.h"
 #include "web/WebTesting.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QOpenGLContext>
-#include <QPluginLoader>
 
 #include <unistd.h>
 
@@ -86,17 +86,11 @@ WebBrowserEngine *loadEngine(QString *error)
     settleChromiumFlags();
     shareOpenGLContexts();
     const QString folder = moduleFolderOverride().isEmpty() ? ProgramFolder::current() : moduleFolderOverride();
-    QPluginLoader loader(ProgramFolder::filePath(folder, kBrowserModuleName));
-    QObject *instance = loader.instance();
-    engine = qobject_cast<WebBrowserEngine *>(instance);
+    engine = ProgramModule::loadAs<WebBrowserEngine>(ProgramFolder::filePath(folder, kBrowserModuleName),
+                                                     "a browser module", error);
     // The browser's own menu and pages in the user's language.
     if (engine)
         QtTranslations::install(QStringLiteral("qtwebengine"));
-    if (!engine) {
-        *error = instance ? QStringLiteral("%1: not a browser module").arg(loader.fileName()) : loader.errorString();
-        if (instance)
-            loader.unload();
-    }
     return engine;
 }
 

@@ -3,6 +3,7 @@
 #include "gui/Ui.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFolder.h"
+#include "web/BrowserModule.h"
 #include "web/WebTesting.h"
 #include "web/WebWindow.h"
 
@@ -177,6 +178,7 @@ private slots:
     void chromiumFlags_data();
     void chromiumFlags();
     void preparedAtStart();
+    void missingModuleStillOpens_data();
     void missingModuleStillOpens();
 
     void opensOnStartPage();
@@ -356,13 +358,28 @@ void TestWeb::preparedAtStart()
     QCOMPARE(QOpenGLContext::globalShareContext(), nullptr);
 }
 
+void TestWeb::missingModuleStillOpens_data()
+{
+    QTest::addColumn<bool>("otherModule");            // the folder holds the office module under the browser's name
+    QTest::addColumn<QString>("reason");              // a part of the warning and the notice
+    QTest::newRow("no module") << false << QString(); // (the loader's own words, in the user's language)
+    QTest::newRow("the office module") << true << QStringLiteral("not a browser module");
+}
+
 void TestWeb::missingModuleStillOpens()
 {
+    QFETCH(bool, otherModule);
+    QFETCH(QString, reason);
     // Runs before any window has loaded the real module, which then stays loaded.
-    TestFolder empty;
-    WebLookup::Testing::setModuleFolder(empty.path());
+    TestFolder folder;
+    if (otherModule) {
+        QVERIFY(QFile::copy(TestFolder::distDir() + QStringLiteral("/libtarnivo_office.so"),
+                            folder.filePath(WebLookup::kBrowserModuleName + QStringLiteral(".so"))));
+    }
+    WebLookup::Testing::setModuleFolder(folder.path());
     auto restore = qScopeGuard([] { WebLookup::Testing::setModuleFolder(TestFolder::distDir()); });
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Web window: ")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Web window: .*") + QRegularExpression::escape(reason)));
 
     WebLookup::showWebWindow(m_folder.path());
     QWidget *window = findWebWindow();
@@ -370,6 +387,7 @@ void TestWeb::missingModuleStillOpens()
     auto *notice = qobject_cast<QLabel *>(browserOf(window));
     QVERIFY(notice);
     QVERIFY(notice->text().startsWith(QStringLiteral("无法载入网页浏览组件")));
+    QVERIFY2(notice->text().contains(reason), qPrintable(notice->text()));
     QVERIFY(notice->isVisible());
 
     // Every command still runs, without pages.

@@ -2,6 +2,7 @@
 
 #include "export/word/WordApplication.h"
 
+#include <QObject>
 #include <QString>
 
 // How the office module reaches its office. The program passes the defaults
@@ -20,12 +21,15 @@ struct OfficeOptions
     int startTimeoutMs = 20000;
 };
 
-// The office module's one entry point, resolved by name. It returns a new,
-// unattached application, or null when the module was built against another
-// version of these headers.
-extern "C" {
-using TarnivoOfficeCreate = WordApplication *(*)(const OfficeOptions *options, int interfaceVersion);
-}
-inline constexpr const char *kOfficeCreateSymbol = "tarnivo_office_create";
-// Raised whenever WordApplication, WordError or OfficeOptions change shape.
-inline constexpr int kOfficeInterfaceVersion = 1;
+// What the office module's plugin object offers: new, unattached applications.
+class OfficeEngine
+{
+public:
+    virtual ~OfficeEngine() = default;
+    virtual WordApplication *createApplication(const OfficeOptions &options) = 0;
+};
+
+// The version goes up whenever WordApplication, WordError or OfficeOptions change shape: a module
+// built against other headers is then not taken.
+#define TarnivoOfficeEngine_iid "net.tarnivo.OfficeEngine/2"
+Q_DECLARE_INTERFACE(OfficeEngine, TarnivoOfficeEngine_iid)

@@ -62,7 +62,7 @@ private:
     bool m_downloadFolderMissing = false;
 };
 
-// The module's entry point, found by QPluginLoader.
+// The module's entry point, found by the program's module loader (ProgramModule).
 class WebEnginePlugin : public QObject, public WebBrowserEngine
 {
     Q_OBJECT

@@ -1,11 +1,20 @@
-// The office module: the one symbol the program looks up when it loads us.
+// The office module's entry point, found by the program's module loader (ProgramModule).
 
 #include "export/word/OfficeOptions.h"
 #include "export/word/libreoffice/LibreOfficeApplication.h"
 
-extern "C" Q_DECL_EXPORT WordApplication *tarnivo_office_create(const OfficeOptions *options, int interfaceVersion)
+#include <QObject>
+
+class LibreOfficeEngine : public QObject, public OfficeEngine
 {
-    if (!options || interfaceVersion != kOfficeInterfaceVersion)
-        return nullptr;
-    return new LibreOfficeApplication(*options);
-}
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID TarnivoOfficeEngine_iid)
+    Q_INTERFACES(OfficeEngine)
+public:
+    WordApplication *createApplication(const OfficeOptions &options) override
+    {
+        return new LibreOfficeApplication(options);
+    }
+};
+
+#include "Module.moc"
