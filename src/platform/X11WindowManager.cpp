@@ -1,14 +1,14 @@
 #include "platform/Platform.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <poll.h>
 #include <xcb/xcb.h>
 
 namespace Platform {
@@ -54,6 +54,61 @@ bool windowManagerSupports(xcb_connection_t *connection, xcb_window_t root, xcb_
     return std::find(atoms, atoms + count, feature) != atoms + count;
 }
 
+// The manager's answer to _NET_REQUEST_FRAME_EXTENTS: it sets _NET_FRAME_EXTENTS on the window. Qt
+// reads that window's events on a thread of its own and hands them out only from its event loop, which
+// must not run while a window is still being built; so the property's change is waited for on a
+// connection of our own, whose interest in the window's property changes is its own (X keeps event
+// selections per client). A manager answers within a few milliseconds; a quarter of a second bounds a
+// silent one.
+class FrameAnswer
+{
+public:
+    FrameAnswer(xcb_window_t window, xcb_atom_t extents) : m_window(window), m_extents(extents)
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const XcbReply<xcb_generic_error_t> error(
+            xcb_request_check(m_connection,
+                              xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask)),
+            &std::free);
+        m_listening = !error;
+    }
+    FrameAnswer(const FrameAnswer &) = delete;
+    FrameAnswer &operator=(const FrameAnswer &) = delete;
+    ~FrameAnswer() { xcb_disconnect(m_connection); }
+
+    // Listening began before the question was asked, so no answer can come unseen.
+    bool listening() const { return m_listening; }
+
+    std::optional<std::array<uint32_t, 4>> wait(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection), &std::free}) {
+                if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                    continue;
+                const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
+                if (change->window == m_window && change->atom == m_extents)
+                    return fourCardinals(m_connection, m_window, m_extents);
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd readable{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            if (left.count() <= 0 || xcb_connection_has_error(m_connection) ||
+                poll(&readable, 1, int(left.count())) <= 0)
+                return std::nullopt;
+        }
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_window;
+    xcb_atom_t m_extents;
+    bool m_listening = false;
+};
+
 } // namespace
 
 // Asked before the window is mapped (_NET_REQUEST_FRAME_EXTENTS; the manager answers by setting
@@ -70,6 +125,10 @@ std::optional<QMargins> frameBeforeShown(QWidget *window)
     const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
     if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || !windowManagerSupports(connection, root, request))
         return std::nullopt;
+    // (The replies above came after the server had made the window, so that ours can listen to it.)
+    FrameAnswer answer(id, extents);
+    if (!answer.listening())
+        return std::nullopt;
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -80,19 +139,12 @@ std::optional<QMargins> frameBeforeShown(QWidget *window)
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
 
-    // The answer is a property change on a window Qt reads the events of, so it is polled for.
-    // A manager answers within a few milliseconds; a quarter of a second bounds a silent one.
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        if (const auto values = fourCardinals(connection, id, extents)) {
-            // Left, right, top, bottom, in the screen's pixels.
-            const qreal ratio = window->devicePixelRatioF();
-            return QMargins(qRound((*values)[0] / ratio), qRound((*values)[2] / ratio), qRound((*values)[1] / ratio),
-                            qRound((*values)[3] / ratio));
-        }
-        QThread::msleep(2);
-    } while (waited.elapsed() < 250);
+    if (const auto values = answer.wait(std::chrono::milliseconds(250))) {
+        // Left, right, top, bottom, in the screen's pixels.
+        const qreal ratio = window->devicePixelRatioF();
+        return QMargins(qRound((*values)[0] / ratio), qRound((*values)[2] / ratio), qRound((*values)[1] / ratio),
+                        qRound((*values)[3] / ratio));
+    }
     return std::nullopt;
 }
 
