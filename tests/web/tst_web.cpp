@@ -256,6 +256,8 @@ private:
     // Right-clicks the page and returns the menu that opens.
     QMenu *openContextMenu(QWidget *window, const QString &drawnTitle = QString());
     QString titleOf(QWidget *window) const { return browserOf(window)->property("title").toString(); }
+    // The names on the window's accessibility tree, each node checked to know its parent.
+    static QStringList accessibleNamesIn(QWidget *window);
     int requestsFor(const QString &path) const { return int(m_server->requestedPaths().count(path)); }
     // A text of the browser's menu, in the language of Qt's translations where they are loaded.
     static QString menuText(const char *text) { return QCoreApplication::translate("RenderViewContextMenuQt", text); }
@@ -1646,9 +1648,14 @@ void TestWeb::browserKeys()
     // Ctrl+F opens the find bar: it finds as the text is typed, next and previous move, Esc closes it.
     QVERIFY(goTo(window, QStringLiteral("/find")));
     QVERIFY(press(Qt::CTRL | Qt::Key_F));
-    auto *bar = browser->findChild<QWidget *>(QStringLiteral("findBar"));
+    auto *bar = window->findChild<QWidget *>(QStringLiteral("findBar"));
     QVERIFY(bar);
     QVERIFY(bar->isVisible());
+    // Over the top right of the page, and on the window's accessibility tree, where a reader finds it.
+    QCOMPARE(bar->mapTo(window, bar->rect().topRight()), browser->mapTo(window, browser->rect().topRight()));
+    const QStringList names = accessibleNamesIn(window);
+    QVERIFY2(names.contains(QStringLiteral("查找")), qPrintable(names.join(u'|')));
+    QVERIFY2(!names.join(u'|').contains(QStringLiteral("(not a child")), qPrintable(names.join(u'|')));
     auto *findText = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
     auto *result = bar->findChild<QLabel *>(QStringLiteral("findResult"));
     QCOMPARE(QApplication::focusWidget(), findText);
@@ -1882,24 +1889,35 @@ void TestWeb::tabGoesRound()
     }
 
     // A screen reader finds the shelf and its controls in the window, by names that say what they do.
-    QAccessibleInterface *windowInterface = QAccessible::queryAccessibleInterface(window);
-    QVERIFY(windowInterface);
+    const QStringList names = accessibleNamesIn(window);
+    QVERIFY2(!names.join(u'|').contains(QStringLiteral("(not a child")), qPrintable(names.join(u'|')));
+    const QString saved = QStringLiteral("下载完成：%1").arg(QDir::toNativeSeparators(target.filePath("prices.csv")));
+    for (const QString &name : {QStringLiteral("下载栏"), saved, QStringLiteral("关闭下载栏：prices.csv"),
+                                QStringLiteral("清除已完成的下载")})
+        QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" not among: ") + names.join(u'|')));
+}
+
+QStringList TestWeb::accessibleNamesIn(QWidget *window)
+{
     QStringList names;
+    QAccessibleInterface *windowInterface = QAccessible::queryAccessibleInterface(window);
+    if (!windowInterface)
+        return names;
     std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
         for (int i = 0; i < node->childCount(); ++i) {
             QAccessibleInterface *item = node->child(i);
             if (!item || !item->object() || !item->object()->isWidgetType())
                 continue;
-            QCOMPARE(item->parent()->object(), node->object());
+            if (item->parent()->object() != node->object()) {
+                names << QStringLiteral("(not a child of its parent: %1)").arg(item->text(QAccessible::Name));
+                continue;
+            }
             names << item->text(QAccessible::Name);
             walk(item);
         }
     };
     walk(windowInterface);
-    const QString saved = QStringLiteral("下载完成：%1").arg(QDir::toNativeSeparators(target.filePath("prices.csv")));
-    for (const QString &name : {QStringLiteral("下载栏"), saved, QStringLiteral("关闭下载栏：prices.csv"),
-                                QStringLiteral("清除已完成的下载")})
-        QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" not among: ") + names.join(u'|')));
+    return names;
 }
 
 int main(int argc, char **argv)

@@ -30,7 +30,9 @@ QPushButton *makeButton(const char *name, const QString &text, QWidget *parent)
 
 } // namespace
 
-FindBar::FindBar(QWebEngineView *view) : QFrame(view), m_view(view)
+// A control of the window, not of the view, as the download shelf is: the view shows a screen reader
+// its page alone, and none of the widgets it holds.
+FindBar::FindBar(QWebEngineView *view) : QFrame(view->parentWidget() ? view->parentWidget() : view), m_view(view)
 {
     setObjectName(QStringLiteral("findBar"));
     setFrameShape(QFrame::StyledPanel);
@@ -115,7 +117,7 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == m_view && event->type() == QEvent::Resize && isVisible())
+    if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
         place();
     return QFrame::eventFilter(watched, event);
 }
@@ -124,5 +126,7 @@ void FindBar::place()
 {
     adjustSize();
     const int width = std::min(sizeHint().width(), m_view->width());
-    setGeometry(m_view->width() - width, 0, width, sizeHint().height());
+    // In the window's coordinates when the bar belongs to the window, else in the view's own.
+    const QRect area = parentWidget() == m_view ? m_view->rect() : m_view->geometry();
+    setGeometry(area.right() + 1 - width, area.top(), width, sizeHint().height());
 }

@@ -75,6 +75,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
 WebEngineBrowser::~WebEngineBrowser()
 {
     delete m_downloads.data();
+    delete m_findBar;
 }
 
 void WebEngineBrowser::settleDownloadFolder()

@@ -23,7 +23,8 @@ class WebEngineBrowser : public QWebEngineView, public WebBrowserControl
     Q_OBJECT
 public:
     explicit WebEngineBrowser(QWidget *parent);
-    // The download shelf goes first, while the pages its downloads came from are still there.
+    // The download shelf goes first, while the pages its downloads came from are still there; it and
+    // the find bar belong to the window, and go with the browser they serve.
     ~WebEngineBrowser() override;
 
     QWidget *widget() override { return this; }
@@ -52,6 +53,7 @@ private:
 
     // Shown over the browser, but a control of the window (see DownloadShelf).
     QPointer<DownloadShelf> m_downloads;
+    // Shown over the browser, but a control of the window, as the shelf.
     FindBar *m_findBar = nullptr;
     QProgressBar *m_progress = nullptr;
     // The pages of the view, and those that were shown before a page that opened in a new window.
