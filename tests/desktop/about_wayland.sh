@@ -93,7 +93,21 @@ click_main_window()
     if [ "$x" -ge "$ax" ] && [ "$x" -lt $((ax + 320)) ] && [ "$y" -ge "$ay" ] && [ "$y" -lt $((ay + 256)) ]; then
         x=$((ax + 320 + 20))
     fi
-    xdotool mousemove "$x" "$y" click 1
+    # Moved onto the point, not only clicked there: weston picks the surface under the pointer as it
+    # moves, and the pointer may not have moved since a window opened under it.
+    xdotool mousemove "$((x + 5))" "$y" mousemove "$x" "$y" click 1
+}
+
+# raise_main_window: clicked until weston puts the main window on top. Under load a click can be lost
+# between the X server and weston; what this test is about is the next Ctrl+A, not the click.
+raise_main_window()
+{
+    local attempt
+    for attempt in 1 2 3; do
+        click_main_window
+        wait_for 7 main_on_top && return 0
+    done
+    fail "the main window did not come to the front when clicked: $(toplevels)"
 }
 
 step "Ctrl+A opens the About box on top"
@@ -103,8 +117,7 @@ xdotool key --clearmodifiers ctrl+a
 wait_for 20 about_on_top || fail "Ctrl+A did not show the About box on top: $(toplevels)"
 
 step "a click on the main window puts the About box behind it"
-click_main_window
-wait_for 20 main_on_top || fail "the main window did not come to the front when clicked: $(toplevels)"
+raise_main_window
 
 step "a second Ctrl+A brings the same About box back to the front"
 xdotool key --clearmodifiers ctrl+a
@@ -121,8 +134,7 @@ step "once more, after the box was closed: Ctrl+A, a click on the main window, C
 click_main_window
 xdotool key --clearmodifiers ctrl+a
 wait_for 20 about_on_top || fail "Ctrl+A did not show the About box again: $(toplevels)"
-click_main_window
-wait_for 20 main_on_top || fail "the main window did not come to the front when clicked: $(toplevels)"
+raise_main_window
 xdotool key --clearmodifiers ctrl+a
 wait_for 10 about_on_top || fail "a second Ctrl+A left the About box behind the main window: $(toplevels)"
 

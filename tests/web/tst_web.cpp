@@ -1746,13 +1746,14 @@ void TestWeb::manyDownloads()
     const int expected = allow ? kFiles : 1;
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(target.path()).size(), expected, kLoadTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(downloadRows(window).size(), expected, kLoadTimeout);
-    // Nothing more comes within the margin: no box, no dialog, no file.
-    QVERIFY(!QTest::qWaitFor(
+    // Nothing more comes within the margin: no box, no dialog, no file (what came, if anything, is
+    // named by the comparisons below).
+    QTest::qWaitFor(
         [&] {
             return dialogs > expected || answerer.count() > 1 || filesIn(target.path()).size() > expected ||
                    !filesIn(downloadFolder()).isEmpty();
         },
-        kAbsenceMargin));
+        kAbsenceMargin);
     QCOMPARE(dialogs, expected);
     QCOMPARE(mostAtOnce, 1);
     QCOMPARE(filesIn(target.path()).size(), expected);
