@@ -96,6 +96,16 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// The files of the folder less the engine's own temporaries (".org.chromium.Chromium.*"), which it writes
+// a download into for a while, in the download folder while the user is asked where it goes, and next
+// to the file it is saved as (Qt 6.8).
+QStringList filesBesidesTemporaries(const QString &folder)
+{
+    QStringList files = filesIn(folder);
+    files.removeIf([](const QString &name) { return name.startsWith(QLatin1String(".org.chromium.Chromium.")); });
+    return files;
+}
+
 // What a save dialog offered when it came up.
 struct SaveDialogSeen
 {
@@ -1744,20 +1754,23 @@ void TestWeb::manyDownloads()
     // The page's downloads all reach the server.
     QTRY_VERIFY_WITH_TIMEOUT(requestsFor(QStringLiteral("/many-file/%1").arg(kFiles)) == 1, kLoadTimeout);
     const int expected = allow ? kFiles : 1;
-    QTRY_COMPARE_WITH_TIMEOUT(filesIn(target.path()).size(), expected, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(filesBesidesTemporaries(target.path()).size(), expected, kLoadTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(downloadRows(window).size(), expected, kLoadTimeout);
     // Nothing more comes within the margin: no box, no dialog, no file (what came, if anything, is
-    // named by the comparisons below).
-    QTest::qWaitFor(
+    // named by the comparisons below). The engine's temporaries of refused downloads go.
+    static_cast<void>(QTest::qWaitFor(
         [&] {
-            return dialogs > expected || answerer.count() > 1 || filesIn(target.path()).size() > expected ||
-                   !filesIn(downloadFolder()).isEmpty();
+            return dialogs > expected || answerer.count() > 1 ||
+                   filesBesidesTemporaries(target.path()).size() > expected ||
+                   !filesBesidesTemporaries(downloadFolder()).isEmpty();
         },
-        kAbsenceMargin);
+        kAbsenceMargin));
     QCOMPARE(dialogs, expected);
     QCOMPARE(mostAtOnce, 1);
-    QCOMPARE(filesIn(target.path()).size(), expected);
-    QCOMPARE(filesIn(downloadFolder()), QStringList());
+    QCOMPARE(filesBesidesTemporaries(target.path()).size(), expected);
+    // None of the engine's temporaries stays, here or in the download folder.
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(target.path()).size(), expected, kAbsenceMargin);
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloadFolder()), QStringList(), kAbsenceMargin);
 
     // Asked once, after the first file, in the program's words.
     QCOMPARE(answerer.count(), 1);
