@@ -75,7 +75,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
 WebEngineBrowser::~WebEngineBrowser()
 {
     delete m_downloads.data();
-    delete m_findBar;
+    delete m_findBar.data();
 }
 
 void WebEngineBrowser::settleDownloadFolder()
@@ -153,12 +153,13 @@ void WebEngineBrowser::Stop()
 
 void WebEngineBrowser::ShowFindBar()
 {
-    m_findBar->open();
+    if (m_findBar)
+        m_findBar->open();
 }
 
 void WebEngineBrowser::Escape()
 {
-    if (m_findBar->isVisible())
+    if (m_findBar && m_findBar->isVisible())
         m_findBar->close();
     else
         stop();
@@ -197,7 +198,7 @@ QList<QWidget *> WebEngineBrowser::tabStops() const
     while (QWidget *inner = page->focusProxy())
         page = inner;
     QList<QWidget *> stops{page};
-    if (m_findBar->isVisible()) {
+    if (m_findBar && m_findBar->isVisible()) {
         for (QWidget *control : m_findBar->findChildren<QWidget *>())
             stops << control;
     }

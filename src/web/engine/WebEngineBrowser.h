@@ -54,7 +54,7 @@ private:
     // Shown over the browser, but a control of the window (see DownloadShelf).
     QPointer<DownloadShelf> m_downloads;
     // Shown over the browser, but a control of the window, as the shelf.
-    FindBar *m_findBar = nullptr;
+    QPointer<FindBar> m_findBar;
     QProgressBar *m_progress = nullptr;
     // The pages of the view, and those that were shown before a page that opened in a new window.
     QObject *m_pageOwner = nullptr;
