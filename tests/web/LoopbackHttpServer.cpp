@@ -96,16 +96,21 @@ const char kAlertLoop[] = R"(
 
 // A page that starts n downloads as it loads, one link after another, as a hostile or clumsy page
 // does; noted by the server as "/many-file/<i>" each. They go a little apart: the engine lets a page
-// start no more than ten in a second, and drops the rest.
+// start no more than ten in a second, and drops the rest. Each is timed from the one before, so that a
+// busy machine, which holds timers back, never lets them come in a burst.
 QByteArray manyDownloadsPage(int count)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>/many</title></head><body>"
                           "<p>%1 files</p><script>"
-                          "for (let i = 1; i <= %1; ++i) setTimeout(() => {"
+                          "let i = 0;"
+                          "function next() {"
+                          "  if (++i > %1) return;"
                           "  const link = document.createElement('a');"
                           "  link.href = '/many-file/' + i; link.download = '';"
                           "  document.body.appendChild(link); link.click();"
-                          "}, 150 * i);</script></body></html>")
+                          "  setTimeout(next, 150);"
+                          "}"
+                          "setTimeout(next, 150);</script></body></html>")
         .arg(count)
         .toUtf8();
 }

@@ -96,13 +96,17 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// The files of the folder less the engine's own temporaries (".org.chromium.Chromium.*"), which it writes
-// a download into for a while, in the download folder while the user is asked where it goes, and next
-// to the file it is saved as (Qt 6.8).
+// The files of the folder that are whole downloads: less the engine's own temporaries
+// (".org.chromium.Chromium.*", which it writes a download into for a while on Qt 6.8, in the download
+// folder while the user is asked where it goes and next to the file it is saved as) and the names a
+// download has until it is whole ("<name>.part", and the engine's "<name>.part.download").
 QStringList filesBesidesTemporaries(const QString &folder)
 {
     QStringList files = filesIn(folder);
-    files.removeIf([](const QString &name) { return name.startsWith(QLatin1String(".org.chromium.Chromium.")); });
+    files.removeIf([](const QString &name) {
+        return name.startsWith(QLatin1String(".org.chromium.Chromium.")) || name.endsWith(QLatin1String(".part")) ||
+               name.endsWith(QLatin1String(".download"));
+    });
     return files;
 }
 
@@ -1768,7 +1772,7 @@ void TestWeb::manyDownloads()
     QCOMPARE(dialogs, expected);
     QCOMPARE(mostAtOnce, 1);
     QCOMPARE(filesBesidesTemporaries(target.path()).size(), expected);
-    // None of the engine's temporaries stays, here or in the download folder.
+    // No temporary stays, here or in the download folder.
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(target.path()).size(), expected, kAbsenceMargin);
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloadFolder()), QStringList(), kAbsenceMargin);
 
