@@ -178,9 +178,8 @@ QByteArray LoopbackHttpServer::manyFileBytes(const QByteArray &number)
     return "file " + number + '\n';
 }
 
-int LoopbackHttpServer::answerHeld()
+void LoopbackHttpServer::answerHeld()
 {
-    int answered = 0;
     for (const QPointer<QTcpSocket> &socket : std::exchange(m_held, {})) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             continue;
@@ -189,9 +188,7 @@ int LoopbackHttpServer::answerHeld()
                       "Content-Disposition: attachment; filename=\"held.txt\"\r\nContent-Length: " +
                       QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
-        ++answered;
     }
-    return answered;
 }
 
 quint16 LoopbackHttpServer::closedPort()

@@ -70,8 +70,8 @@ public:
     static const QByteArray &fileBytes();
     static QByteArray manyFileBytes(const QByteArray &number);
 
-    // Answers every request for "/held-file" that waits; returns how many there were.
-    int answerHeld();
+    // Answers every request for "/held-file" that still waits.
+    void answerHeld();
 
     // A port on 127.0.0.1 where nothing listens.
     static quint16 closedPort();

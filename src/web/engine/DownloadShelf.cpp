@@ -2,6 +2,7 @@
 
 #include "web/WebInput.h"
 #include "web/engine/DownloadRow.h"
+#include "web/engine/ViewOverlay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,8 +88,7 @@ struct DownloadShelf::PageDownloads
     Several several = Several::Unasked;
 };
 
-DownloadShelf::DownloadShelf(QWidget *browser)
-    : QWidget(browser->parentWidget() ? browser->parentWidget() : browser), m_browser(browser)
+DownloadShelf::DownloadShelf(QWidget *browser) : QWidget(ViewOverlay::parentFor(browser)), m_browser(browser)
 {
     setObjectName(QStringLiteral("downloads"));
     setAccessibleName(kShelfName);
@@ -346,7 +346,6 @@ void DownloadShelf::place()
     m_scroll->setFixedHeight(rowsHeight);
     const int height =
         std::min(std::max(rowsHeight, m_clear->isVisible() ? m_clear->sizeHint().height() : 0), m_browser->height());
-    // In the window's coordinates when the shelf belongs to the window, else in the browser's own.
-    const QRect area = parentWidget() == m_browser ? m_browser->rect() : m_browser->geometry();
+    const QRect area = ViewOverlay::viewArea(this, m_browser);
     setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
 }

@@ -1,5 +1,7 @@
 #include "web/engine/FindBar.h"
 
+#include "web/engine/ViewOverlay.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,9 +32,7 @@ QPushButton *makeButton(const char *name, const QString &text, QWidget *parent)
 
 } // namespace
 
-// A control of the window, not of the view, as the download shelf is: the view shows a screen reader
-// its page alone, and none of the widgets it holds.
-FindBar::FindBar(QWebEngineView *view) : QFrame(view->parentWidget() ? view->parentWidget() : view), m_view(view)
+FindBar::FindBar(QWebEngineView *view) : QFrame(ViewOverlay::parentFor(view)), m_view(view)
 {
     setObjectName(QStringLiteral("findBar"));
     setFrameShape(QFrame::StyledPanel);
@@ -126,7 +126,6 @@ void FindBar::place()
 {
     adjustSize();
     const int width = std::min(sizeHint().width(), m_view->width());
-    // In the window's coordinates when the bar belongs to the window, else in the view's own.
-    const QRect area = parentWidget() == m_view ? m_view->rect() : m_view->geometry();
+    const QRect area = ViewOverlay::viewArea(this, m_view);
     setGeometry(area.right() + 1 - width, area.top(), width, sizeHint().height());
 }
