@@ -270,8 +270,9 @@ private:
     // Right-clicks the page and returns the menu that opens.
     QMenu *openContextMenu(QWidget *window, const QString &drawnTitle = QString());
     QString titleOf(QWidget *window) const { return browserOf(window)->property("title").toString(); }
-    // The names on the window's accessibility tree, each node checked to know its parent.
-    static QStringList accessibleNamesIn(QWidget *window);
+    // The names on the window's accessibility tree; false when the window has no interface or a node
+    // does not know its parent.
+    static bool accessibleNamesIn(QWidget *window, QStringList *names);
     int requestsFor(const QString &path) const { return int(m_server->requestedPaths().count(path)); }
     // A text of the browser's menu, in the language of Qt's translations where they are loaded.
     static QString menuText(const char *text) { return QCoreApplication::translate("RenderViewContextMenuQt", text); }
@@ -1667,9 +1668,9 @@ void TestWeb::browserKeys()
     QVERIFY(bar->isVisible());
     // Over the top right of the page, and on the window's accessibility tree, where a reader finds it.
     QCOMPARE(bar->mapTo(window, bar->rect().topRight()), browser->mapTo(window, browser->rect().topRight()));
-    const QStringList names = accessibleNamesIn(window);
+    QStringList names;
+    QVERIFY2(accessibleNamesIn(window, &names), qPrintable(names.join(u'|')));
     QVERIFY2(names.contains(QStringLiteral("查找")), qPrintable(names.join(u'|')));
-    QVERIFY2(!names.join(u'|').contains(QStringLiteral("(not a child")), qPrintable(names.join(u'|')));
     auto *findText = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
     auto *result = bar->findChild<QLabel *>(QStringLiteral("findResult"));
     QCOMPARE(QApplication::focusWidget(), findText);
@@ -1907,35 +1908,36 @@ void TestWeb::tabGoesRound()
     }
 
     // A screen reader finds the shelf and its controls in the window, by names that say what they do.
-    const QStringList names = accessibleNamesIn(window);
-    QVERIFY2(!names.join(u'|').contains(QStringLiteral("(not a child")), qPrintable(names.join(u'|')));
+    QStringList names;
+    QVERIFY2(accessibleNamesIn(window, &names), qPrintable(names.join(u'|')));
     const QString saved = QStringLiteral("下载完成：%1").arg(QDir::toNativeSeparators(target.filePath("prices.csv")));
     for (const QString &name : {QStringLiteral("下载栏"), saved, QStringLiteral("关闭下载栏：prices.csv"),
                                 QStringLiteral("清除已完成的下载")})
         QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" not among: ") + names.join(u'|')));
 }
 
-QStringList TestWeb::accessibleNamesIn(QWidget *window)
+bool TestWeb::accessibleNamesIn(QWidget *window, QStringList *names)
 {
-    QStringList names;
     QAccessibleInterface *windowInterface = QAccessible::queryAccessibleInterface(window);
     if (!windowInterface)
-        return names;
+        return false;
+    bool whole = true;
     std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
         for (int i = 0; i < node->childCount(); ++i) {
             QAccessibleInterface *item = node->child(i);
             if (!item || !item->object() || !item->object()->isWidgetType())
                 continue;
+            *names << item->text(QAccessible::Name);
             if (item->parent()->object() != node->object()) {
-                names << QStringLiteral("(not a child of its parent: %1)").arg(item->text(QAccessible::Name));
+                whole = false;
+                *names << QStringLiteral("(not a child of its parent)");
                 continue;
             }
-            names << item->text(QAccessible::Name);
             walk(item);
         }
     };
     walk(windowInterface);
-    return names;
+    return whole;
 }
 
 int main(int argc, char **argv)
