@@ -90,8 +90,11 @@ public:
                 if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     continue;
                 const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
-                if (change->window == m_window && change->atom == m_extents)
-                    return fourCardinals(m_connection, m_window, m_extents);
+                // (A change that leaves no four numbers, the property deleted say, is no answer yet.)
+                if (change->window != m_window || change->atom != m_extents)
+                    continue;
+                if (const auto values = fourCardinals(m_connection, m_window, m_extents))
+                    return values;
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
