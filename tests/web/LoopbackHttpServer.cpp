@@ -151,6 +151,14 @@ LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QObject(parent)
     m_server.listen(QHostAddress::LocalHost);
 }
 
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    // The connections still open are the server's children and close as it goes, after the members
+    // their handlers use: the handlers go first.
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+        socket->disconnect(this);
+}
+
 QUrl LoopbackHttpServer::url(const QString &path) const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
