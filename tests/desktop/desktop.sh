@@ -16,6 +16,7 @@ fi
 trap '[ "$BASH_SUBSHELL" -ne 0 ] || echo "FAIL: \"$BASH_COMMAND\" failed with status $? (${BASH_SOURCE[0]}:$LINENO)" >&2' ERR
 
 dist=$1
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 fail()
 {
@@ -238,6 +239,33 @@ program_ended()
     local state
     state=$(ps -o stat= -p "$program_pid" 2>/dev/null || true)
     [ -z "$state" ] || [[ $state == Z* ]]
+}
+
+# Whether a leak report of the program (not of its web window's process, which writes to the same
+# log) has a stack that reaches our sources.
+leak_is_ours()
+{
+    awk -v report="==$program_pid==ERROR: LeakSanitizer" -v ours="$source_dir/src/" '
+        index($0, report) == 1 { inside = 1; next }
+        inside && /^SUMMARY: AddressSanitizer/ { inside = 0 }
+        inside && index($0, ours) { found = 1 }
+        END { exit found ? 0 : 1 }' "$work/program.log"
+}
+
+# program_exit_ok: waits for the program to end, and succeeds when it ended well. In a sanitizer build
+# a leak report that names no code of ours is let pass (and said): the libraries under the program
+# keep no frame pointers, so a leak of theirs as the program ends (seen once, in Qt Core) can come
+# with a stack cut short at their first frame, where no library that tests/lsan.supp names shows.
+program_exit_ok()
+{
+    local status=0
+    wait "$program_pid" || status=$?
+    [ "$status" -ne 0 ] || return 0
+    if grep -q "^==$program_pid==ERROR: LeakSanitizer" "$work/program.log" && ! leak_is_ours; then
+        echo "-- (the program's leak report names no code of ours: let pass)"
+        return 0
+    fi
+    return "$status"
 }
 
 # inner_geometry <id>: "x y width height" of the window's client area on the screen.

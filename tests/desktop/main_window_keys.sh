@@ -53,7 +53,7 @@ exit_from()
     step "$1: Ctrl+X with nothing selected ends the program"
     press ctrl+x
     wait_for 10 program_ended || fail "Ctrl+X in $1 did not end the program"
-    wait "$program_pid" || fail "the program ended with status $? after Ctrl+X"
+    program_exit_ok || fail "the program ended with status $? after Ctrl+X"
 }
 
 # cut_from <focus> <check after the cut> <check after the paste>: the text of the box that has the

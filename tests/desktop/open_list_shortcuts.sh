@@ -58,6 +58,6 @@ step "the discount list open: Ctrl+X ends the program"
 open_list "the discount list"
 xdotool key --clearmodifiers ctrl+x
 wait_for 10 program_ended || fail "Ctrl+X with the discount list open did not end the program"
-wait "$program_pid" || fail "the program ended with status $? after Ctrl+X"
+program_exit_ok || fail "the program ended with status $? after Ctrl+X"
 
 echo "PASS"

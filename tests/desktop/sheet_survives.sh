@@ -57,7 +57,7 @@ exit_program()
 {
     click_control 退出程序
     wait_for 20 program_ended || fail "退出程序 did not end the program"
-    wait "$program_pid" || fail "the program ended with status $?"
+    program_exit_ok || fail "the program ended with status $?"
 }
 
 recovery_files()
