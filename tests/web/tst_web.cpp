@@ -963,13 +963,17 @@ void TestWeb::download()
     QCOMPARE(answerer.count(), 0);
 
     if (report.isEmpty()) {
-        // Nothing saved anywhere, and nothing shown: no file comes in either folder.
-        QFileSystemWatcher folders({target.path(), downloadFolder()});
-        QSignalSpy written(&folders, &QFileSystemWatcher::directoryChanged);
-        QVERIFY(nothingComes(written));
-        QCOMPARE(filesIn(target.path()), QStringList());
-        QCOMPARE(filesIn(downloadFolder()), QStringList());
-        QVERIFY(downloadRows(window).isEmpty());
+        // Nothing saved anywhere, and nothing shown: no file comes in either folder. (With Qt 6.8 the
+        // engine's temporary of the download, written while the dialog was up, goes once it is
+        // refused; its going is no file coming.)
+        QVERIFY(!QTest::qWaitFor(
+            [&] {
+                return !filesBesidesTemporaries(target.path()).isEmpty() ||
+                       !filesBesidesTemporaries(downloadFolder()).isEmpty() || !downloadRows(window).isEmpty();
+            },
+            kAbsenceMargin));
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(target.path()), QStringList(), kAbsenceMargin);
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloadFolder()), QStringList(), kAbsenceMargin);
         return;
     }
     QTRY_COMPARE(downloadRows(window).size(), 1);
