@@ -974,6 +974,7 @@ void TestWeb::download()
             kAbsenceMargin));
         QTRY_COMPARE_WITH_TIMEOUT(filesIn(target.path()), QStringList(), kAbsenceMargin);
         QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloadFolder()), QStringList(), kAbsenceMargin);
+        QVERIFY(downloadRows(window).isEmpty());
         return;
     }
     QTRY_COMPARE(downloadRows(window).size(), 1);
