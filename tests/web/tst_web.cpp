@@ -1824,12 +1824,6 @@ void TestWeb::manyDownloads()
     QTRY_VERIFY(!shelf->isVisible());
     // The files stay.
     QCOMPARE(filesIn(target.path()).size(), expected);
-    // The refused ones were taken into a folder of the browser's own and cancelled: nothing of them
-    // stays once the window has closed.
-    child<QPushButton>(window, "cmdExit")->click();
-    QTRY_VERIFY(!findWebWindow());
-    QCOMPARE(QDir::temp().entryList({QStringLiteral("tarnivo-refused-*")}, QDir::AllEntries | QDir::Hidden),
-             QStringList());
 }
 
 void TestWeb::lateDownloadOfAClosedWindow()

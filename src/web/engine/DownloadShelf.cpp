@@ -8,15 +8,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -78,8 +75,6 @@ struct DownloadShelf::Question
     bool answered = false;
     // Where to save it; empty when it is not to be saved.
     QString path;
-    // Refused with the rest of its page's downloads, not by a dialog of its own.
-    bool refusedWithPage = false;
 };
 
 // What a page in view has downloaded, and what its user said to its downloading several files. A new
@@ -167,45 +162,11 @@ void DownloadShelf::add(QWebEngineDownloadRequest *download, QWebEnginePage *fro
     }
     if (!question->download)
         return;
-    if (self && question->refusedWithPage) {
-        discard(download);
-        return;
-    }
     if (!self || !question->answered || question->path.isEmpty()) {
         download->cancel();
         return;
     }
     addRow(download, question->path, question->order);
-}
-
-void DownloadShelf::discard(QWebEngineDownloadRequest *download)
-{
-    // A page refused several downloads may go on starting them, dozens at a time. Refusing each in the
-    // engine's call (before it has a file) ended the browser process now and then under Qt 6.8 (a
-    // check in Chromium, on a burst of such refusals; never on the same burst taken). So each is taken,
-    // into a folder of the shelf's own, and cancelled as soon as the call has returned, as a user
-    // cancels a running download; what it wrote goes with the folder.
-    if (!m_discarded)
-        m_discarded = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("tarnivo-refused-XXXXXX")));
-    if (!m_discarded->isValid()) {
-        download->cancel();
-        return;
-    }
-    const QString name = QString::number(download->id());
-    const QString path = m_discarded->filePath(name);
-    download->setDownloadDirectory(m_discarded->path());
-    download->setDownloadFileName(name);
-    download->accept();
-    const QPointer<QWebEngineDownloadRequest> taken(download);
-    // A small file may be whole before the cancel comes.
-    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [taken, path] {
-        if (taken && taken->state() == QWebEngineDownloadRequest::DownloadCompleted)
-            QFile::remove(path);
-    });
-    QTimer::singleShot(0, this, [taken] {
-        if (taken)
-            taken->cancel();
-    });
 }
 
 DownloadShelf::PageDownloads *DownloadShelf::pageDownloads(QWebEnginePage *page)
@@ -235,7 +196,6 @@ void DownloadShelf::askNext()
         const std::shared_ptr<Question> question = *next;
         PageDownloads *from = question->download ? pageDownloads(question->page) : nullptr;
         if (!question->download || (from && from->several == PageDownloads::Several::Refused)) {
-            question->refusedWithPage = question->download != nullptr;
             answer(question, QString());
             continue;
         }

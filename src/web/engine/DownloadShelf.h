@@ -10,7 +10,6 @@
 
 class QPushButton;
 class QScrollArea;
-class QTemporaryDir;
 class QVBoxLayout;
 class QWebEngineDownloadRequest;
 class QWebEnginePage;
@@ -61,7 +60,6 @@ private:
     void askManyDownloads(const std::shared_ptr<Question> &question, PageDownloads &from);
     void answer(const std::shared_ptr<Question> &question, const QString &path);
     void addRow(QWebEngineDownloadRequest *download, const QString &path, int order);
-    void discard(QWebEngineDownloadRequest *download);
     void clearEnded();
     void rowsChanged();
     void place();
@@ -77,6 +75,4 @@ private:
     bool m_asking = false;
     int m_arrivals = 0;
     std::vector<PageDownloads> m_pages;
-    // Where the downloads of a refused page go until they are cancelled; made on first use.
-    std::unique_ptr<QTemporaryDir> m_discarded;
 };
