@@ -321,6 +321,26 @@ int rewriteInPlace(const QByteArray &target, QByteArrayView bytes)
     return closeChecked(fd, error);
 }
 
+// An empty file takes the bytes itself rather than being replaced. An editor that saves in place
+// and is held up between emptying the file and writing it (for longer than justEmptied allows) then
+// writes its save over ours, into the file that is still at target; put aside by a rename, that file
+// would take the save out of sight. A kill in the middle loses nothing: there was nothing to lose.
+int fillEmpty(const QByteArray &target, QByteArrayView bytes, const struct stat &seen)
+{
+    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return closeChecked(fd, errno);
+    if (!sameState(st, seen))
+        return closeChecked(fd, kChangedMeanwhile);
+    int error = writeAll(fd, bytes.data(), bytes.size(), 0);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    return closeChecked(fd, error);
+}
+
 // Writes the patches in their order, each on disk before the next.
 int patchInPlace(const QByteArray &target, const QList<Contents::Patch> &patches)
 {
@@ -481,6 +501,12 @@ int updateTarget(const QByteArray &target, const Change &change, bool readCurren
         struct stat expected = st;
         for (;;) {
             const Contents contents = change(readCurrent ? &current : nullptr);
+            if (st.st_size == 0) {
+                const int error = fillEmpty(target, contents.bytes, st);
+                if (error == kChangedMeanwhile)
+                    break;
+                return closeChecked(fd, error);
+            }
             struct stat made = {};
             int error = replace(target, contents.bytes, &st, &expected, &made);
             if (error == kChangedMeanwhile)

@@ -54,7 +54,9 @@ struct Contents
 // folder takes no new file (a shared folder in which the user was handed only
 // the file), the existing file is written in place: by the patches where there
 // are some, else from the first byte that changes, with room for the new length
-// taken first, then flushed to disk.
+// taken first, then flushed to disk. An empty file is written in place too: an
+// editor that empties a file and then writes it, held up in between, writes its
+// save over ours in the file it holds, which is still the file at path.
 //
 // What a kill (or a crash) at any moment can leave, by path:
 // - replaced through an unnamed file: the file is the old one or the new one.
@@ -65,6 +67,7 @@ struct Contents
 //   system): the file is old or new; the temporary stays until the next write
 //   of the file (for a file that did not exist yet, until the one after it).
 // - a file made where there was none: no file, or the whole new one.
+// - an empty file, written in place: empty, or the start of the new content.
 // - in place, by patches: the file reads as old or new at every moment; a
 //   line added at the end may be left with its first character missing (a
 //   zero byte), which no reader takes for a key, and stays as such.

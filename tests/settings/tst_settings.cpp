@@ -159,6 +159,7 @@ private slots:
     void writerWaitsBoundedForTheLock();
     void editorSavesRaceHueChanges_data();
     void editorSavesRaceHueChanges();
+    void editorHeldUpAfterEmptyingKeepsItsSave();
     void fifoIsNeverWaitedFor();
 };
 
@@ -1048,6 +1049,26 @@ void TestSettings::editorSavesRaceHueChanges()
     qInfo("catalogue keys after the race: %d", keys);
     QCOMPARE(keys, 540);
     QCOMPARE(ini.IniAccess(GET, kSection, "editor"), QString::number(kSaves - 1));
+}
+
+// An editor that saves in place empties sys.ini, and is then held up (a busy machine) for longer
+// than a write waits for an emptied file to be written. A hue change made in that while is written
+// into the emptied file, so that the editor's save still lands where the editor writes it, in the
+// file at sys.ini; the change gives way to the save.
+void TestSettings::editorHeldUpAfterEmptyingKeepsItsSave()
+{
+    TestFolder folder;
+    folder.copyShippedIni();
+    const QByteArray save = folder.readBytes("sys.ini") + "editor=1\r\n";
+    const int editor =
+        ::open(QFile::encodeName(folder.filePath("sys.ini")).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    QVERIFY(editor >= 0);
+    QTest::qWait(400);
+    QCOMPARE(ModIni(folder.path()).IniAccess("WRITE", kSection, "color", 7), QString());
+    QVERIFY(folder.readBytes("sys.ini").contains("color=7"));
+    QCOMPARE(::write(editor, save.constData(), size_t(save.size())), ssize_t(save.size()));
+    QCOMPARE(::close(editor), 0);
+    QCOMPARE(folder.readBytes("sys.ini"), save);
 }
 
 // A FIFO named sys.ini: a read and a write by another process end at once, the read with the empty
