@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +42,15 @@ int takeLock(const QString &path, bool create)
         return -1;
     }
     return fd;
+}
+
+// True when fd is open on the file that path names now.
+bool isFileAt(int fd, const QString &path)
+{
+    struct stat held = {};
+    struct stat named = {};
+    return ::fstat(fd, &held) == 0 && ::lstat(native(path).constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 
 // The record at path, read as a regular file of bounded size without following a link.
@@ -81,16 +91,38 @@ SheetRecovery::~SheetRecovery()
 
 namespace {
 
-// The process id in the name of a recovery file (".sheet-<id>.recovery"), or an empty text for any
-// other name. Read by hand: a regular expression would load its engine into every start for one name.
-QString recordOwner(const QString &fileName)
+// The process id in the name of a recovery file or lock (".sheet-<id><suffix>"), or an empty text for
+// any other name. Read by hand: a regular expression would load its engine into every start for one
+// name.
+QString ownerOf(const QString &fileName, const QString &suffix)
 {
-    if (!fileName.startsWith(kPrefix) || !fileName.endsWith(kRecordSuffix))
+    if (!fileName.startsWith(kPrefix) || !fileName.endsWith(suffix))
         return QString();
-    const QString id = fileName.mid(kPrefix.size(), fileName.size() - kPrefix.size() - kRecordSuffix.size());
+    const QString id = fileName.mid(kPrefix.size(), fileName.size() - kPrefix.size() - suffix.size());
     const bool digits =
         !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     return digits ? id : QString();
+}
+
+// How old a lock with no record beside it must be before a start takes it for a leftover: a copy
+// locks its lock file right after making it, so only a copy that is starting at this very moment
+// has one that nobody holds yet.
+constexpr qint64 kLoneLockAgeMs = 10000;
+
+// A lock with no record beside it is left by a copy that was killed before its sheet first changed.
+// It is removed when nobody holds it, it is old enough and empty, as ours are.
+void removeLoneLock(const QString &lock)
+{
+    const QByteArray path = native(lock);
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0 ||
+        (qint64(::time(nullptr)) - qint64(st.st_mtim.tv_sec)) * 1000 < kLoneLockAgeMs)
+        return;
+    const int fd = takeLock(lock, false);
+    if (fd < 0)
+        return;
+    ::unlink(path.constData());
+    ::close(fd);
 }
 
 } // namespace
@@ -109,7 +141,12 @@ void SheetRecovery::offerLeftover(QWidget *parent, const Restore &restore)
     const QFileInfoList entries =
         QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
-        const QString owner = recordOwner(entry.fileName());
+        if (const QString lockOwner = ownerOf(entry.fileName(), kLockSuffix); !lockOwner.isEmpty()) {
+            if (!QFileInfo::exists(ProgramFolder::filePath(m_folder, kPrefix + lockOwner + kRecordSuffix)))
+                removeLoneLock(entry.filePath());
+            continue;
+        }
+        const QString owner = ownerOf(entry.fileName(), kRecordSuffix);
         if (owner.isEmpty())
             continue;
         const QString lock = ProgramFolder::filePath(m_folder, kPrefix + owner + kLockSuffix);
@@ -153,6 +190,12 @@ void SheetRecovery::start()
     m_recordPath = ProgramFolder::filePath(m_folder, id + kRecordSuffix);
     m_lockPath = ProgramFolder::filePath(m_folder, id + kLockSuffix);
     m_lockFd = takeLock(m_lockPath, true);
+    if (m_lockFd >= 0 && !isFileAt(m_lockFd, m_lockPath)) {
+        // Another start took an old lock of this process id for a leftover and removed it between
+        // our open and our lock: a new one.
+        ::close(m_lockFd);
+        m_lockFd = takeLock(m_lockPath, true);
+    }
     if (m_lockFd < 0)
         return; // a folder we cannot write to: there is nothing to keep the sheet in
     // The start state needs no record: a kill before the first change leaves nothing to offer. A

@@ -23,7 +23,8 @@ class QWidget;
 //   the disk), each time as a whole new file put in the old one's place (WholeFile::write), so
 //   that the file is always a whole record, old or new.
 // - "<folder>/.sheet-<pid>.lock", held locked (flock) for as long as the program runs. The lock
-//   goes with the process, however it ends: a record whose lock nobody holds is a leftover.
+//   goes with the process, however it ends: a record whose lock nobody holds is a leftover. So
+//   is a lock with no record (a kill before the first change), which a later start removes.
 //
 // A normal end (Exit, or closing the windows) removes both. The next start finds a leftover and
 // asks once whether to bring its sheet back; either way the leftover is then removed. Two copies

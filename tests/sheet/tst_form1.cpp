@@ -113,6 +113,8 @@ private slots:
     void leftoverIsOfferedOnce_data();
     void leftoverIsOfferedOnce();
     void leftoverOfARunningCopyIsNotOffered();
+    void loneLocks_data();
+    void loneLocks();
     void damagedLeftoversAreRefused_data();
     void damagedLeftoversAreRefused();
     void shortcutsRunTheirCommands_data();
@@ -972,6 +974,45 @@ void TestForm1::leftoverOfARunningCopyIsNotOffered()
     w.Load();
     QCOMPARE(boxes.count(), 1);
     QVERIFY(w.snapshot() == someSheet());
+}
+
+void TestForm1::loneLocks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("left by a kill") << u"old"_s << true;
+    QTest::newRow("of a copy starting now") << u"new"_s << false;
+    QTest::newRow("of a copy that runs") << u"held"_s << false;
+    QTest::newRow("with something in it") << u"not empty"_s << false;
+}
+
+// A lock with no record beside it, left by a copy killed before its sheet first changed, is removed
+// by a later start; one that a copy may be using, or that is none of ours, stays.
+void TestForm1::loneLocks()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    TestFolder folder;
+    folder.copyShippedIni();
+    const QString name = u".sheet-4243.lock"_s;
+    folder.writeBytes(name, kind == u"not empty" ? QByteArray("x") : QByteArray());
+    if (kind != u"new") {
+        QFile lock(folder.filePath(name));
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    const int held = kind == u"held" ? ::open(QFile::encodeName(folder.filePath(name)).constData(), O_RDONLY) : -1;
+    if (kind == u"held")
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+    {
+        MessageBoxAnswerer boxes;
+        Form1 w(folder.path());
+        QCOMPARE(w.Load(), Form1::StartState::Normal);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(folder.exists(name), !removed);
+    }
+    if (held >= 0)
+        ::close(held);
 }
 
 void TestForm1::damagedLeftoversAreRefused_data()
