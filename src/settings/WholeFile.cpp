@@ -271,19 +271,37 @@ int replace(const QByteArray &target, QByteArrayView bytes, const struct stat *o
     return error;
 }
 
+// Opens the file at target to write into it (access: O_RDWR or O_WRONLY), and gives its state in st.
+// Only a regular file is taken, and, given seen, only one still in that state (kChangedMeanwhile
+// otherwise). Returns 0 with fd open, or the error with nothing left open.
+int openInPlace(const QByteArray &target, int access, int &fd, struct stat &st, const struct stat *seen = nullptr)
+{
+    fd = ::open(target.constData(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EISDIR;
+    else if (seen && !sameState(st, *seen))
+        error = kChangedMeanwhile;
+    if (error != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return error;
+}
+
 // The existing file takes the bytes itself: its mode, owner and links stay as
 // they are. Only what changes is written, and the file is grown to its new
 // length before anything is overwritten, so that a full disk leaves it as it was.
 int rewriteInPlace(const QByteArray &target, QByteArrayView bytes)
 {
-    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno;
+    int fd = -1;
     struct stat st = {};
-    if (::fstat(fd, &st) != 0)
-        return closeChecked(fd, errno);
-    if (!S_ISREG(st.st_mode))
-        return closeChecked(fd, EISDIR);
+    if (const int error = openInPlace(target, O_RDWR, fd, st))
+        return error;
     const off_t oldSize = st.st_size;
     const off_t newSize = off_t(bytes.size());
 
@@ -327,14 +345,10 @@ int rewriteInPlace(const QByteArray &target, QByteArrayView bytes)
 // would take the save out of sight. A kill in the middle loses nothing: there was nothing to lose.
 int fillEmpty(const QByteArray &target, QByteArrayView bytes, const struct stat &seen)
 {
-    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno;
+    int fd = -1;
     struct stat st = {};
-    if (::fstat(fd, &st) != 0)
-        return closeChecked(fd, errno);
-    if (!sameState(st, seen))
-        return closeChecked(fd, kChangedMeanwhile);
+    if (const int error = openInPlace(target, O_WRONLY, fd, st, &seen))
+        return error;
     int error = writeAll(fd, bytes.data(), bytes.size(), 0);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
@@ -344,14 +358,10 @@ int fillEmpty(const QByteArray &target, QByteArrayView bytes, const struct stat 
 // Writes the patches in their order, each on disk before the next.
 int patchInPlace(const QByteArray &target, const QList<Contents::Patch> &patches)
 {
-    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno;
+    int fd = -1;
     struct stat st = {};
-    if (::fstat(fd, &st) != 0)
-        return closeChecked(fd, errno);
-    if (!S_ISREG(st.st_mode))
-        return closeChecked(fd, EISDIR);
+    if (const int error = openInPlace(target, O_RDWR, fd, st))
+        return error;
     int error = 0;
     for (const Contents::Patch &patch : patches) {
         error = writeAll(fd, patch.bytes.constData(), patch.bytes.size(), off_t(patch.offset));

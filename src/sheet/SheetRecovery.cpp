@@ -104,6 +104,12 @@ QString ownerOf(const QString &fileName, const QString &suffix)
     return digits ? id : QString();
 }
 
+// The file of owner's with that suffix in folder: ownerOf() turned round.
+QString fileOf(const QString &folder, const QString &owner, const QString &suffix)
+{
+    return ProgramFolder::filePath(folder, kPrefix + owner + suffix);
+}
+
 // How old a lock with no record beside it must be before a start takes it for a leftover: a copy
 // locks its lock file right after making it, so only a copy that is starting at this very moment
 // has one that nobody holds yet.
@@ -142,14 +148,14 @@ void SheetRecovery::offerLeftover(QWidget *parent, const Restore &restore)
         QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
         if (const QString lockOwner = ownerOf(entry.fileName(), kLockSuffix); !lockOwner.isEmpty()) {
-            if (!QFileInfo::exists(ProgramFolder::filePath(m_folder, kPrefix + lockOwner + kRecordSuffix)))
+            if (!QFileInfo::exists(fileOf(m_folder, lockOwner, kRecordSuffix)))
                 removeLoneLock(entry.filePath());
             continue;
         }
         const QString owner = ownerOf(entry.fileName(), kRecordSuffix);
         if (owner.isEmpty())
             continue;
-        const QString lock = ProgramFolder::filePath(m_folder, kPrefix + owner + kLockSuffix);
+        const QString lock = fileOf(m_folder, owner, kLockSuffix);
         // A lock another process holds: that copy still runs and keeps its own sheet.
         int fd = takeLock(lock, false);
         if (fd < 0 && QFileInfo::exists(lock))
@@ -186,9 +192,9 @@ void SheetRecovery::start()
     if (m_started)
         return;
     m_started = true;
-    const QString id = kPrefix + QString::number(::getpid());
-    m_recordPath = ProgramFolder::filePath(m_folder, id + kRecordSuffix);
-    m_lockPath = ProgramFolder::filePath(m_folder, id + kLockSuffix);
+    const QString id = QString::number(::getpid());
+    m_recordPath = fileOf(m_folder, id, kRecordSuffix);
+    m_lockPath = fileOf(m_folder, id, kLockSuffix);
     m_lockFd = takeLock(m_lockPath, true);
     if (m_lockFd >= 0 && !isFileAt(m_lockFd, m_lockPath)) {
         // Another start took an old lock of this process id for a leftover and removed it between
